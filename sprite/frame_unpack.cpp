@@ -36,13 +36,19 @@ Bytes UnpackFrame(std::span<const std::uint8_t> packed, std::int32_t width) {
   if (decoded == 0) return {};
 
   const std::int64_t w = width;
-  const std::int64_t stride = RowStride(w);
+  const std::int64_t pad = RowPadding(w);
+  const std::int64_t stride = w + pad;
   const std::int64_t rows = (decoded + w - 1) / w;
-  Bytes out(static_cast<std::size_t>(rows * stride), 0);  // zero runs and padding need no writes
+  // The last row may be short; it is not filled up to the width, only followed by its padding.
+  const std::int64_t lastRow = decoded - (rows - 1) * w;
+  Bytes out(static_cast<std::size_t>(decoded + rows * pad), 0);  // runs and padding need no writes
 
-  // Decoded row r (top first) lands at offset (rows - 1 - r) * stride: the result is bottom-up.
-  std::int64_t rowStart = (rows - 1) * stride;
+  // The rows are stored last first: decoded row r (top first) starts after the last row and the
+  // full rows below r.
+  const auto rowOffset = [&](std::int64_t r) { return r == rows - 1 ? 0 : lastRow + pad + (rows - 2 - r) * stride; };
+  std::int64_t row = 0;
   std::int64_t col = 0;
+  std::int64_t rowStart = rowOffset(0);
   const std::uint8_t* p = packed.data();
   const std::size_t n = packed.size();
   std::size_t i = 0;
@@ -55,13 +61,16 @@ Bytes UnpackFrame(std::span<const std::uint8_t> packed, std::int32_t width) {
       col += static_cast<std::int64_t>(take);
       if (col == w) {
         col = 0;
-        rowStart -= stride;
+        rowStart = rowOffset(++row);
       }
     }
     if (zero + 1 >= n) break;
     col += p[zero + 1];  // a run of zero pixels: the output is already zero
-    rowStart -= (col / w) * stride;
-    col %= w;
+    if (col >= w) {
+      row += col / w;
+      col %= w;
+      rowStart = rowOffset(row);
+    }
     i = zero + 2;
   }
   return out;
