@@ -20,6 +20,9 @@ struct InfoCase {
   std::string err;
 };
 
+// Test names and failure messages show the case by its name.
+void PrintTo(const InfoCase& c, std::ostream* os) { *os << c.name; }
+
 class ConverterInfoTest : public testing::TestWithParam<InfoCase> {};
 
 TEST_P(ConverterInfoTest, PrintsFactsAndExitCode) {

@@ -17,6 +17,9 @@ struct UnpackCase {
   Bytes expected;
 };
 
+// Test names and failure messages show the case by its name.
+void PrintTo(const UnpackCase& c, std::ostream* os) { *os << c.name; }
+
 class UnpackFrameTest : public testing::TestWithParam<UnpackCase> {};
 
 TEST_P(UnpackFrameTest, GivesBottomUpPaddedRows) {

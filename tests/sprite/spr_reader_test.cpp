@@ -157,6 +157,9 @@ struct DamageCase {
   std::string why;
 };
 
+// Test names and failure messages show the case by its name.
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
 class DamagedFileTest : public SprReaderTest, public testing::WithParamInterface<DamageCase> {};
 
 // A file by hand: signature, count, 2 ignored bytes, then `body` as it stands, then `tail`.
