@@ -1,0 +1,34 @@
+// The GIF writers: one frame as a still GIF, or frames in order as one looping GIF89a animation.
+//
+// Still file: "GIF89a" (index 0 transparent) or "GIF87a", screen descriptor and colour table,
+// the control extension (GIF89a only), the image descriptor, the image data, the trailer 3B.
+// Animation: "GIF89a", screen descriptor and colour table, the loop extension, then per frame a
+// control extension (delay one second), an image descriptor at 0, 0 and the image data; 3B.
+//
+// The image is the frame's working width wide (FrameStride), so it carries the frame's row
+// padding as index 0 at its right end. Files are replaced whole, and any failure is returned.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "export/gif_encoder.h"
+#include "export/write_result.h"
+#include "sprite/spr_records.h"
+
+namespace pellmire {
+
+inline constexpr std::uint16_t kAnimationDelay = 100;  // hundredths of a second per frame
+
+WriteResult SaveFrameGif(GifEncoderState& gif, const SprHeader& header, const SprFrame& frame, const std::string& path,
+                         bool transparent);
+
+// Writes elements 0 to count - 1 of `frames`. `yield`, when set, runs before every frame: the
+// viewer lets waiting events run there. The logical screen is the largest working width by the
+// largest height among the frames written.
+WriteResult SaveAnimatedGif(GifEncoderState& gif, const SprHeader& header, const SprFrames& frames,
+                            const std::string& path, std::int32_t count, bool transparent,
+                            const std::function<void()>& yield);
+
+}  // namespace pellmire

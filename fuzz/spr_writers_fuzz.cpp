@@ -1,0 +1,206 @@
+// Fuzz target: whatever the reader accepts, written as BMP, still GIF (both kinds) and animated GIF.
+//
+// The writers run their whole file path against an in-memory file layer. Every BMP is checked
+// field by field against its frame; every GIF is read back with giflib and compared pixel by pixel
+// with the frame's grid. A frame must give the same GIF before and after drawing widened its
+// Width, a frame too wide for GIF must be refused with a reason, and nothing may stay open or
+// leave a temporary file.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "export/bmp_writer.h"
+#include "export/gif_records.h"
+#include "export/gif_writer.h"
+#include "fuzz/fuzz_check.h"
+#include "fuzz/gif_readback.h"
+#include "fuzz/memory_file_layer.h"
+#include "sprite/frame_unpack.h"
+#include "sprite/spr_reader.h"
+
+namespace pellmire::fuzz {
+namespace {
+
+// Image cells a single input may make the writers encode; a sprite can describe far larger
+// images than its file size, and those would only measure the encoder's speed.
+constexpr std::int64_t kCellBudget = 1 << 18;
+constexpr std::int64_t kMaxGifSide = 0xFFFF;
+const std::string kTarget = "/pellmire-fuzz-no-such-folder/out";
+
+// The working width, from its definition: the smallest width not below the stored one whose
+// Height rows hold every pixel byte.
+std::int64_t WorkingWidth(const SprFrame& f) {
+  const auto n = static_cast<std::int64_t>(f.Pixels.size());
+  if (f.Height <= 0) return f.Width;
+  return std::max<std::int64_t>(f.Width, (n + f.Height - 1) / f.Height);
+}
+
+std::int64_t Cells(const SprFrame& f) {
+  const std::int64_t h = std::max(f.Height, 0);
+  return std::max({WorkingWidth(f) * h, RowStride(f.Width) * h, static_cast<std::int64_t>(f.Pixels.size())});
+}
+
+std::uint32_t Get32(const Bytes& b, std::size_t at) {
+  return static_cast<std::uint32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16)) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+
+// Runs one writer and hands back the one file it left, or nothing when it reported a failure.
+template <typename Write>
+std::optional<Bytes> Landed(MemoryFileLayer& files, Write write) {
+  files.Clear();
+  const WriteResult result = write();
+  PELLMIRE_REQUIRE(files.OpenCount() == 0);
+  PELLMIRE_REQUIRE(result.path == kTarget);
+  if (!result.ok) {
+    PELLMIRE_REQUIRE(!result.reason.empty());
+    PELLMIRE_REQUIRE(files.Files().empty());  // no temporary file, no half-written target
+    return std::nullopt;
+  }
+  PELLMIRE_REQUIRE(files.Files().size() == 1 && files.Files().count(kTarget) == 1);
+  return files.Files().at(kTarget);
+}
+
+void CheckBmp(const SprHeader& header, const SprFrame& f, const Bytes& file) {
+  const std::size_t p = header.Palette.size();
+  PELLMIRE_REQUIRE(file.size() >= 54 + p + f.Pixels.size());
+  PELLMIRE_REQUIRE(file[0] == 'B' && file[1] == 'M');
+  PELLMIRE_REQUIRE(Get32(file, 2) == file.size());
+  PELLMIRE_REQUIRE(Get32(file, 10) == 54 + p);
+  PELLMIRE_REQUIRE(static_cast<std::int32_t>(Get32(file, 18)) == f.Width);
+  PELLMIRE_REQUIRE(static_cast<std::int32_t>(Get32(file, 22)) == f.Height);
+  const std::size_t image = Get32(file, 34);
+  PELLMIRE_REQUIRE(image == file.size() - 54 - p);
+  // A decoder reads stride x Height bytes of pixels: they must all be in the file.
+  PELLMIRE_REQUIRE(static_cast<std::int64_t>(image) >= RowStride(f.Width) * std::max(f.Height, 0));
+  PELLMIRE_REQUIRE(std::equal(header.Palette.begin(), header.Palette.end(), file.begin() + 54));
+  const auto pixels = file.begin() + static_cast<std::ptrdiff_t>(54 + p);
+  PELLMIRE_REQUIRE(std::equal(f.Pixels.begin(), f.Pixels.end(), pixels));
+  PELLMIRE_REQUIRE(std::all_of(pixels + static_cast<std::ptrdiff_t>(f.Pixels.size()), file.end(), [](std::uint8_t b) { return b == 0; }));
+}
+
+void CheckColors(const SprHeader& header, const DecodedGif& gif) {
+  for (std::size_t i = 0; i < 256; ++i) {
+    PELLMIRE_REQUIRE(gif.colors[3 * i] == header.Palette[4 * i + 2]);
+    PELLMIRE_REQUIRE(gif.colors[3 * i + 1] == header.Palette[4 * i + 1]);
+    PELLMIRE_REQUIRE(gif.colors[3 * i + 2] == header.Palette[4 * i]);
+  }
+}
+
+// The image is the frame's rows top first, WorkingWidth wide, bytes the string lacks as index 0.
+void CheckImage(const SprFrame& f, const DecodedImage& image) {
+  const std::int64_t w = WorkingWidth(f);
+  const std::int64_t h = f.Height;
+  PELLMIRE_REQUIRE(image.left == 0 && image.top == 0);
+  PELLMIRE_REQUIRE(image.width == w && image.height == h);
+  PELLMIRE_REQUIRE(static_cast<std::int64_t>(image.raster.size()) == w * h);
+  for (std::int64_t k = 0; k < h; ++k) {
+    for (std::int64_t c = 0; c < w; ++c) {
+      const std::int64_t at = (h - 1 - k) * w + c;
+      const std::uint8_t want = at < static_cast<std::int64_t>(f.Pixels.size()) ? f.Pixels[static_cast<std::size_t>(at)] : 0;
+      PELLMIRE_REQUIRE(image.raster[static_cast<std::size_t>(k * w + c)] == want);
+    }
+  }
+}
+
+DecodedGif Decode(const Bytes& file) {
+  std::string why;
+  auto gif = ReadGif(file, why);
+  if (!gif) std::fprintf(stderr, "giflib: %s\n", why.c_str());
+  PELLMIRE_REQUIRE(gif.has_value());
+  return *gif;
+}
+
+void CheckStillGif(GifEncoderState& gif, MemoryFileLayer& files, const SprHeader& header, const SprFrame& f,
+                   bool transparent) {
+  const auto file = Landed(files, [&] { return SaveFrameGif(gif, header, f, kTarget, transparent); });
+  PELLMIRE_REQUIRE(file.has_value());
+  const DecodedGif decoded = Decode(*file);
+  PELLMIRE_REQUIRE(decoded.signature == (transparent ? "GIF89a" : "GIF87a"));
+  PELLMIRE_REQUIRE(decoded.screenWidth == WorkingWidth(f) && decoded.screenHeight == f.Height);
+  CheckColors(header, decoded);
+  PELLMIRE_REQUIRE(decoded.images.size() == 1);
+  CheckImage(f, decoded.images[0]);
+  PELLMIRE_REQUIRE(decoded.images[0].hasControl == transparent);
+  if (transparent) PELLMIRE_REQUIRE(decoded.images[0].transparentIndex == 0 && decoded.images[0].delay == 0);
+}
+
+// Drawing widens the stored Width to the working width; the GIF must not change.
+void CheckDrawnFrameGivesTheSameGif(MemoryFileLayer& files, const SprHeader& header, const SprFrame& f) {
+  SprFrame drawn = f;
+  drawn.Width = static_cast<std::int32_t>(WorkingWidth(f));
+  GifEncoderState before, after;
+  const auto a = Landed(files, [&] { return SaveFrameGif(before, header, f, kTarget, true); });
+  const auto b = Landed(files, [&] { return SaveFrameGif(after, header, drawn, kTarget, true); });
+  PELLMIRE_REQUIRE(a.has_value() && b.has_value() && *a == *b);
+}
+
+void CheckAnimatedGif(GifEncoderState& gif, MemoryFileLayer& files, const SprHeader& header, const SprFrames& frames,
+                      std::int32_t count, bool transparent) {
+  int yields = 0;
+  const auto file = Landed(files, [&] {
+    return SaveAnimatedGif(gif, header, frames, kTarget, count, transparent, [&] { ++yields; });
+  });
+  PELLMIRE_REQUIRE(file.has_value());
+  PELLMIRE_REQUIRE(yields == count);
+  const DecodedGif decoded = Decode(*file);
+  PELLMIRE_REQUIRE(decoded.signature == "GIF89a");
+  CheckColors(header, decoded);
+  PELLMIRE_REQUIRE(decoded.images.size() == static_cast<std::size_t>(count));
+  std::int64_t screenW = 0, screenH = 0;
+  for (std::int32_t k = 0; k < count; ++k) {
+    const SprFrame& f = frames[static_cast<std::size_t>(k)];
+    screenW = std::max(screenW, WorkingWidth(f));
+    screenH = std::max<std::int64_t>(screenH, f.Height);
+    const DecodedImage& image = decoded.images[static_cast<std::size_t>(k)];
+    CheckImage(f, image);
+    PELLMIRE_REQUIRE(image.hasControl && image.delay == kAnimationDelay);
+    PELLMIRE_REQUIRE(image.transparentIndex == (transparent ? 0 : -1));
+  }
+  PELLMIRE_REQUIRE(decoded.screenWidth == screenW && decoded.screenHeight == screenH);
+}
+
+}  // namespace
+}  // namespace pellmire::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace pellmire;
+  using namespace pellmire::fuzz;
+  SprHeader header;
+  SprFrames frames;
+  MemorySprInput in({data, size});
+  if (LoadSpr(in, header, frames, {}) != OpenOutcome::Opened || header.Count == 0) return 0;
+
+  static MemoryFileLayer files;
+  ScopedFileLayer scope(files);
+  GifEncoderState gif;
+  std::int64_t spent = 0;
+  std::int32_t affordable = 0;  // leading frames that fit the budget: the animation's count
+  bool checkedDrawn = false;
+  for (std::int32_t k = 0; k < header.Count; ++k) {
+    const SprFrame& f = frames[static_cast<std::size_t>(k)];
+    PELLMIRE_REQUIRE(FrameStride(f) == WorkingWidth(f));
+    if (WorkingWidth(f) > kMaxGifSide) {  // refused before anything is written
+      PELLMIRE_REQUIRE(!Landed(files, [&] { return SaveFrameGif(gif, header, f, kTarget, true); }).has_value());
+      continue;
+    }
+    if (spent + Cells(f) > kCellBudget) continue;
+    spent += Cells(f);
+    if (affordable == k) ++affordable;
+
+    const auto bmp = Landed(files, [&] { return SaveFrameBmp(header, f, kTarget); });
+    PELLMIRE_REQUIRE(bmp.has_value());
+    CheckBmp(header, f, *bmp);
+    CheckStillGif(gif, files, header, f, true);
+    CheckStillGif(gif, files, header, f, false);
+    if (!checkedDrawn) {
+      CheckDrawnFrameGivesTheSameGif(files, header, f);
+      checkedDrawn = true;
+    }
+  }
+  // The two ignored header bytes choose the animation's transparency, so the fuzzer steers it.
+  CheckAnimatedGif(gif, files, header, frames, affordable, (data[6] & 1) != 0);
+  return 0;
+}

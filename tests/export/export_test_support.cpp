@@ -1,0 +1,168 @@
+#include "tests/export/export_test_support.h"
+
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "sprite/spr_reader.h"
+
+namespace pellmire::testing_support {
+
+Sprite LoadArt(const std::vector<tools::ArtFrame>& art) {
+  const Bytes file = tools::BuildSpr(art, tools::RampFilePalette());
+  MemorySprInput in(file);
+  Sprite s;
+  const OpenOutcome outcome = LoadSpr(in, s.header, s.frames, {});
+  EXPECT_EQ(outcome, OpenOutcome::Opened);
+  return s;
+}
+
+SprFrame FrameAsRead(std::int16_t width, std::int16_t height, const Bytes& topFirstPixels) {
+  return LoadArt({{width, height, topFirstPixels, {}}}).frames.at(0);
+}
+
+TempDir::TempDir() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  static int made = 0;  // folders of one test are told apart by their order
+  std::string name = std::string("pellmire-export-") + std::to_string(::getpid()) + "-" + std::to_string(made++) + "-" +
+                     (info != nullptr ? std::string(info->test_suite_name()) + "-" + info->name() : "x");
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  dir_ = std::filesystem::temp_directory_path() / name;
+  std::filesystem::remove_all(dir_);
+  std::filesystem::create_directories(dir_);
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+  std::filesystem::remove_all(dir_, ec);
+}
+
+std::vector<std::string> TempDir::Entries() const {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+Bytes ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+OwnedGrid GridOf(const std::vector<Bytes>& rows) {
+  OwnedGrid g;
+  g.height = static_cast<std::int32_t>(rows.size());
+  g.width = rows.empty() ? 0 : static_cast<std::int32_t>(rows[0].size());
+  for (const Bytes& r : rows) g.cells.insert(g.cells.end(), r.begin(), r.end());
+  return g;
+}
+
+CodeStream ReadCodes(std::span<const std::uint8_t> section) {
+  CodeStream s;
+  if (section.empty()) return s;
+  s.minimumCodeSize = section[0];
+  Bytes data;
+  std::size_t at = 1;
+  while (at < section.size()) {
+    const std::size_t n = section[at++];
+    if (n == 0) break;
+    s.blockSizes.push_back(n);
+    for (std::size_t i = 0; i < n && at < section.size(); ++i) data.push_back(section[at++]);
+  }
+  s.length = at;
+  const std::size_t totalBits = data.size() * 8;
+  for (std::size_t bit = 0; bit + 9 <= totalBits; bit += 9) {
+    std::uint16_t code = 0;
+    for (std::size_t i = 0; i < 9; ++i) {
+      if (data[(bit + i) / 8] & (1u << ((bit + i) % 8))) code = static_cast<std::uint16_t>(code | (1u << i));
+    }
+    s.codes.push_back(code);
+    if (code == 257) break;
+  }
+  return s;
+}
+
+namespace {
+
+struct MemoryReader {
+  std::span<const std::uint8_t> bytes;
+  std::size_t at = 0;
+};
+
+int ReadFromMemory(GifFileType* gif, GifByteType* into, int n) {
+  auto* r = static_cast<MemoryReader*>(gif->UserData);
+  const std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(n), r->bytes.size() - r->at);
+  std::memcpy(into, r->bytes.data() + r->at, take);
+  r->at += take;
+  return static_cast<int>(take);
+}
+
+}  // namespace
+
+std::optional<DecodedGif> DecodeGif(std::span<const std::uint8_t> file, std::string& error) {
+  MemoryReader reader{file};
+  int code = 0;
+  GifFileType* gif = DGifOpen(&reader, ReadFromMemory, &code);
+  if (gif == nullptr) {
+    error = GifErrorString(code);
+    return std::nullopt;
+  }
+  if (DGifSlurp(gif) != GIF_OK) {
+    error = GifErrorString(gif->Error);
+    DGifCloseFile(gif, &code);
+    return std::nullopt;
+  }
+  DecodedGif d;
+  d.version.assign(file.begin(), file.begin() + 6);  // the signature as written
+  d.width = gif->SWidth;
+  d.height = gif->SHeight;
+  if (gif->SColorMap != nullptr) {
+    for (int i = 0; i < gif->SColorMap->ColorCount; ++i) {
+      const GifColorType c = gif->SColorMap->Colors[i];
+      d.colors.insert(d.colors.end(), {c.Red, c.Green, c.Blue});
+    }
+  }
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    const SavedImage& saved = gif->SavedImages[i];
+    DecodedImage image;
+    image.left = saved.ImageDesc.Left;
+    image.top = saved.ImageDesc.Top;
+    image.width = saved.ImageDesc.Width;
+    image.height = saved.ImageDesc.Height;
+    image.pixels.assign(saved.RasterBits, saved.RasterBits + static_cast<std::ptrdiff_t>(image.width) * image.height);
+    GraphicsControlBlock gcb;
+    if (DGifSavedExtensionToGCB(gif, i, &gcb) == GIF_OK) {
+      image.hasControl = true;
+      image.disposal = gcb.DisposalMode;
+      image.delay = gcb.DelayTime;
+      image.transparent = gcb.TransparentColor;
+    }
+    for (int e = 0; e + 1 < saved.ExtensionBlockCount; ++e) {
+      const ExtensionBlock& app = saved.ExtensionBlocks[e];
+      const ExtensionBlock& sub = saved.ExtensionBlocks[e + 1];
+      if (app.Function == APPLICATION_EXT_FUNC_CODE && app.ByteCount == 11 &&
+          std::memcmp(app.Bytes, "NETSCAPE2.0", 11) == 0 && sub.ByteCount == 3 && sub.Bytes[0] == 1) {
+        d.loopCount = sub.Bytes[1] | (sub.Bytes[2] << 8);
+      }
+    }
+    d.images.push_back(std::move(image));
+  }
+  DGifCloseFile(gif, &code);
+  return d;
+}
+
+}  // namespace pellmire::testing_support

@@ -1,0 +1,69 @@
+// The one seam for message boxes and the common file dialog. The program shows Qt's own modal
+// dialogs (QtDialogs); tests script the answers and read back every message (ScriptedDialogs).
+#pragma once
+
+#include <map>
+#include <string>
+
+#include <QString>
+
+class QWidget;
+
+namespace pellmire {
+
+// The toolkit's icon codes: 0 none, 48 exclamation, 64 information.
+enum class MessageIcon : int { None = 0, Warning = 48, Information = 64 };
+
+struct Message {
+  std::string Text;
+  MessageIcon Icon = MessageIcon::None;
+  std::string Title;  // as shown: the application title when the caller gave none
+};
+
+struct FileDialogRequest {
+  std::string Title;
+  std::string Filter;  // "label|pattern|label|pattern..."
+};
+
+// The dialog's FileName and FilterIndex after a show: "" and 0 when the user cancelled.
+struct FileDialogAnswer {
+  std::string FileName;
+  int FilterIndex = 0;  // 1-based entry of the filter
+};
+
+enum class FileDialogMode { Open, Save };
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+
+  // A modal box with one OK button; the event loop keeps running while it is open.
+  void MsgBox(const std::string& text, MessageIcon icon, const std::string& title = {});
+  virtual FileDialogAnswer ShowFile(FileDialogMode mode, const FileDialogRequest& request) = 0;
+
+  FileDialogAnswer ShowOpen(const FileDialogRequest& request) { return ShowFile(FileDialogMode::Open, request); }
+  FileDialogAnswer ShowSave(const FileDialogRequest& request) { return ShowFile(FileDialogMode::Save, request); }
+
+ protected:
+  virtual void ShowMessage(const Message& message) = 0;
+};
+
+// Qt's QMessageBox and QFileDialog, both run with exec() so that timers keep firing behind them.
+class QtDialogs final : public Dialogs {
+ public:
+  explicit QtDialogs(QWidget* owner = nullptr) : owner_(owner) {}
+  void SetOwner(QWidget* owner) { owner_ = owner; }
+  FileDialogAnswer ShowFile(FileDialogMode mode, const FileDialogRequest& request) override;
+
+ protected:
+  void ShowMessage(const Message& message) override;
+
+ private:
+  QWidget* owner_;
+  // The common dialog keeps its chosen entry between shows. It is remembered per filter, so that
+  // an export offers the form used last time and the one-entry open filter is not confused by it.
+  std::map<std::string, QString> lastChosen_;
+  QString lastFolder_;
+};
+
+}  // namespace pellmire

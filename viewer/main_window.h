@@ -1,0 +1,138 @@
+// The main window Spr: the file toolbar, the display, the playback toolbar and the status bar.
+// It owns the open sprite and the palette window, and runs the Open and Save commands, the
+// navigation and playback of the frames, and dispatches the Export command.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QWidget>
+
+#include "sprite/spr_records.h"
+#include "viewer/dialogs.h"
+#include "viewer/picture_box.h"
+#include "viewer/status_bar.h"
+#include "viewer/timer.h"
+#include "viewer/toolbar.h"
+
+class QAction;
+class QMenu;
+
+namespace pellmire {
+
+class ExportHost;
+class SprPal;
+
+// The display's colour until the first Open: red 32, green 89, blue 146.
+inline constexpr PlatformColor kDisplayColor = RgbColor(32, 89, 146);
+inline constexpr int kFpsInterval = 125;  // ms: 8 frames per second
+
+// File toolbar buttons by index, as the enabling code addresses them.
+inline constexpr int kOpenButton = 1;
+inline constexpr int kSaveButton = 4;
+inline constexpr int kExportButton = 5;
+// Playback toolbar buttons that the handlers address by index.
+inline constexpr int kPlayButton = 10;
+inline constexpr int kPauseButton = 11;
+inline constexpr int kLoopButton = 13;
+
+class Spr final : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit Spr(Dialogs& dialogs, QWidget* parent = nullptr);
+  ~Spr() override;
+
+  // The Export key runs this with the window as its host; the program wires the export command
+  // with its one GIF encoder state.
+  using ExportCommand = std::function<void(ExportHost&)>;
+  void SetExportCommand(ExportCommand command) { exportCommand_ = std::move(command); }
+
+  // The controls, by their names.
+  Toolbar& SprBar() { return *sprBar_; }
+  Toolbar& RepBar() { return *repBar_; }
+  StatusBar& FrameInfo() { return *frameInfo_; }
+  PictureBox& SprBG() { return *sprBG_; }
+  PictureBox& SprBGBuff() { return *sprBGBuff_; }
+  Timer& Fps() { return *fps_; }
+  QMenu& Options() { return *options_; }
+  QAction& ActionItem() { return *action_; }
+  QAction& Act01() { return *act01_; }
+  QAction& Act02() { return *act02_; }
+  QAction& ViewPalette() { return *viewPalette_; }
+  Dialogs& Dialog() { return dialogs_; }
+  // The palette window, or nullptr until the first Open loads it.
+  SprPal* PaletteWindow() const { return palette_.get(); }
+
+  // The open sprite.
+  const SprHeader& Header() const { return header_; }
+  SprFrames& Frames() { return frames_; }
+  std::int32_t& ExportCount() { return exportCount_; }
+
+  // The inner (client) size in pixels, which places the frame on the display.
+  int ScaleWidth() const { return width(); }
+  int ScaleHeight() const { return height(); }
+
+  // The frame counters held by the status bar: N in panel 1, K in panel 2.
+  double FrameCount() const { return PanelNumber(frameInfo_->Value(1)); }
+  double CurrentFrame() const { return PanelNumber(frameInfo_->Value(2)); }
+
+  // Event handlers, public so that tests drive them as the toolkit would.
+  void SprBarButtonClick(int index);
+  void RepBarButtonClick(int index);
+  void FpsTimer();
+  void ViewPaletteClick();
+  void SprBGMouseDown(Qt::MouseButton button);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildFileToolbar();
+  void BuildPlaybackToolbar();
+  void BuildStatusBar();
+  void BuildContextMenu();
+
+  void OpenCommand();
+  void SaveCommand();
+  void ExportCommandClick();
+  // The busy framing of the file commands: caption, then buttons 1, 4 and 5.
+  void BeginBusy(const char* caption);
+  void EndBusy();
+
+  SprPal& LoadPalette();
+  void FillPalette();
+
+  void First();
+  void Prev();
+  void Next();
+  void Last();
+  void ShowCurrentFrameText();
+  void DrawCurrentFrame();
+
+  Dialogs& dialogs_;
+  ExportCommand exportCommand_;
+
+  Toolbar* sprBar_ = nullptr;
+  Toolbar* repBar_ = nullptr;
+  StatusBar* frameInfo_ = nullptr;
+  PictureBox* sprBG_ = nullptr;
+  PictureBox* sprBGBuff_ = nullptr;
+  Timer* fps_ = nullptr;
+  QMenu* options_ = nullptr;
+  QAction* action_ = nullptr;
+  QAction* act01_ = nullptr;
+  QAction* act02_ = nullptr;
+  QAction* viewPalette_ = nullptr;
+  std::unique_ptr<SprPal> palette_;
+  bool placed_ = false;
+
+  SprHeader header_;
+  SprFrames frames_;
+  std::int32_t exportCount_ = 0;
+};
+
+}  // namespace pellmire

@@ -1,0 +1,85 @@
+// pellmire-screenshot: starts the viewer's main window as the program does, opens a sample
+// through the file dialog's seam, steps to a frame, shows the palette window and writes both
+// windows side by side to a PNG. scripts/screenshot.sh runs it under Xvfb.
+//
+//   pellmire-screenshot SAMPLE.spr OUT.png [FRAME]
+#include <cstdio>
+#include <string>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QPixmap>
+
+#include "viewer/main_window.h"
+#include "viewer/palette_window.h"
+#include "viewer/scripted_dialogs.h"
+
+namespace {
+
+// Lets the windows map and paint, without sleeping on a guess.
+void Settle(int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// A window's picture with a thin outline and a soft shadow, its caption above it (Xvfb has no
+// window manager to draw title bars).
+void DrawWindow(QPainter& p, const QPixmap& window, const QString& caption, QPoint at) {
+  p.setPen(QColor(40, 44, 52));
+  p.drawText(QRect(at.x(), at.y() - 20, window.width(), 18), Qt::AlignLeft | Qt::AlignVCenter, caption);
+  for (int s = 6; s >= 1; --s) {
+    p.fillRect(QRect(at + QPoint(s, s), window.size()), QColor(0, 0, 0, 10 + 6 * (6 - s)));
+  }
+  p.drawPixmap(at, window);
+  p.setPen(QColor(90, 90, 90));
+  p.drawRect(QRect(at - QPoint(1, 1), window.size() + QSize(1, 1)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: pellmire-screenshot SAMPLE.spr OUT.png [FRAME]\n");
+    return 2;
+  }
+  const std::string sample = argv[1];
+  const QString out = QString::fromLocal8Bit(argv[2]);
+  const int frame = argc > 3 ? std::stoi(argv[3]) : 1;
+
+  pellmire::ScriptedDialogs dialogs;
+  pellmire::Spr window(dialogs);
+  window.show();
+  Settle(300);
+
+  dialogs.Answer(sample);
+  window.SprBar().Click(pellmire::kOpenButton);
+  for (const auto& m : dialogs.Messages()) std::fprintf(stderr, "%s: %s\n", m.Title.c_str(), m.Text.c_str());
+  for (int k = 1; k < frame; ++k) window.RepBar().Click(7);  // Next
+  window.RepBar().Click(pellmire::kLoopButton);
+  window.ViewPalette().trigger();  // "View Palette" only relabels the item...
+  window.ViewPalette().trigger();  // ...the second click shows the window
+  Settle(300);
+
+  const QPixmap main = window.grab();
+  const QPixmap palette = window.PaletteWindow()->grab();
+  const int margin = 18;
+  const int top = margin + 20;
+  const int gap = 14;
+  QPixmap shot(margin * 2 + main.width() + gap + palette.width(), top + margin + main.height());
+  shot.fill(QColor(214, 218, 224));
+  QPainter painter(&shot);
+  painter.setFont(window.font());
+  DrawWindow(painter, main, window.windowTitle(), QPoint(margin, top));
+  DrawWindow(painter, palette, window.PaletteWindow()->windowTitle(), QPoint(margin + main.width() + gap, top));
+  painter.end();
+  if (!shot.save(out)) {
+    std::fprintf(stderr, "cannot write %s\n", argv[2]);
+    return 1;
+  }
+  std::printf("%s: %s, frame %s of %s\n", argv[2], window.windowTitle().toLocal8Bit().constData(),
+              window.FrameInfo().Text(2).c_str(), window.FrameInfo().Text(1).c_str());
+  return 0;
+}

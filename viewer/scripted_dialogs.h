@@ -1,0 +1,44 @@
+// Dialogs that answer from a script and record what was shown: for tests and the screenshot tool.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "viewer/dialogs.h"
+
+namespace pellmire {
+
+class ScriptedDialogs final : public Dialogs {
+ public:
+  struct FileShow {
+    FileDialogMode Mode;
+    FileDialogRequest Request;
+  };
+
+  // The next file dialog answers with this path and entry; an empty queue answers as a cancel.
+  void Answer(const std::string& path, int filterIndex = 1) { answers_.push_back({path, filterIndex}); }
+  void Cancel() { answers_.push_back({}); }
+
+  // Runs while a dialog or box is "open", as the user's event loop would (timer ticks, clicks).
+  std::function<void()> WhileOpen;
+
+  const std::vector<Message>& Messages() const { return messages_; }
+  const std::vector<FileShow>& FileShows() const { return fileShows_; }
+  void Clear() {
+    messages_.clear();
+    fileShows_.clear();
+  }
+
+  FileDialogAnswer ShowFile(FileDialogMode mode, const FileDialogRequest& request) override;
+
+ protected:
+  void ShowMessage(const Message& message) override;
+
+ private:
+  std::deque<FileDialogAnswer> answers_;
+  std::vector<Message> messages_;
+  std::vector<FileShow> fileShows_;
+};
+
+}  // namespace pellmire

@@ -1,0 +1,91 @@
+#include "viewer/toolbar.h"
+
+#include <QToolButton>
+
+namespace pellmire {
+
+Toolbar::Toolbar(QSize buttonSize, QSize iconSize, Qt::ToolButtonStyle style, QWidget* parent)
+    : QToolBar(parent), buttonSize_(buttonSize) {
+  setIconSize(iconSize);
+  setToolButtonStyle(style);
+  setMovable(false);
+  setFloatable(false);
+  setContextMenuPolicy(Qt::PreventContextMenu);
+}
+
+void Toolbar::AddButton(const ButtonSpec& spec) {
+  Entry entry{spec, nullptr, nullptr};
+  const int index = Count() + 1;
+  switch (spec.Style) {
+    case ButtonStyle::Separator:
+      entry.Action = addSeparator();
+      break;
+    case ButtonStyle::Placeholder: {
+      auto* gap = new QWidget(this);
+      gap->setFixedWidth(0);
+      entry.Action = addWidget(gap);
+      break;
+    }
+    case ButtonStyle::Push:
+    case ButtonStyle::Check: {
+      auto* button = new QToolButton(this);
+      button->setAutoRaise(true);
+      button->setToolButtonStyle(toolButtonStyle());
+      button->setIconSize(iconSize());
+      button->setFixedSize(buttonSize_);
+      button->setIcon(spec.Icon);
+      button->setText(QString::fromStdString(spec.Caption));
+      button->setToolTip(QString::fromStdString(spec.ToolTip));
+      button->setCheckable(spec.Style == ButtonStyle::Check);
+      button->setChecked(spec.Value != 0);
+      button->setEnabled(spec.Enabled);
+      button->setFocusPolicy(Qt::NoFocus);
+      // QToolButton toggles a checkable button before `clicked`, as the handlers expect.
+      connect(button, &QToolButton::clicked, this, [this, index] { emit ButtonClick(index); });
+      entry.Button = button;
+      entry.Action = addWidget(button);
+      break;
+    }
+  }
+  entry.Action->setVisible(spec.Visible);
+  buttons_.push_back(entry);
+}
+
+bool Toolbar::ButtonEnabled(int index) const { return At(index).Spec.Enabled; }
+
+void Toolbar::SetButtonEnabled(int index, bool enabled) {
+  Entry& e = buttons_.at(static_cast<std::size_t>(index - 1));
+  e.Spec.Enabled = enabled;
+  if (e.Button != nullptr) e.Button->setEnabled(enabled);
+}
+
+bool Toolbar::ButtonVisible(int index) const { return At(index).Action->isVisible(); }
+
+int Toolbar::Value(int index) const {
+  const Entry& e = At(index);
+  return e.Button != nullptr && e.Button->isChecked() ? 1 : 0;
+}
+
+void Toolbar::SetValue(int index, int value) {
+  const Entry& e = At(index);
+  if (e.Button != nullptr && e.Button->isCheckable()) e.Button->setChecked(value != 0);
+}
+
+QString Toolbar::ButtonToolTip(int index) const {
+  const Entry& e = At(index);
+  return e.Button != nullptr ? e.Button->toolTip() : QString();
+}
+
+QString Toolbar::ButtonCaption(int index) const {
+  const Entry& e = At(index);
+  return e.Button != nullptr ? e.Button->text() : QString();
+}
+
+bool Toolbar::Click(int index) {
+  const Entry& e = At(index);
+  if (e.Button == nullptr || !ButtonVisible(index) || !e.Spec.Enabled || !isEnabled()) return false;
+  e.Button->click();
+  return true;
+}
+
+}  // namespace pellmire
