@@ -18,43 +18,63 @@ std::uint64_t FullImageSize(const SprFrame& frame) {
   return static_cast<std::uint64_t>(RowStride(frame.Width)) * static_cast<std::uint64_t>(frame.Height);
 }
 
-}  // namespace
-
-Bytes BmpFileBytes(const SprHeader& header, const SprFrame& frame) {
+// The 54 bytes of the two headers, for `pixelSize` bytes of pixel data.
+Bytes BmpHeaders(const SprHeader& header, const SprFrame& frame, std::uint32_t pixelSize) {
   const auto paletteSize = static_cast<std::uint32_t>(header.Palette.size());
-  const std::uint64_t pixelSize = std::max<std::uint64_t>(frame.Pixels.size(), FullImageSize(frame));
-  const auto n = static_cast<std::uint32_t>(pixelSize);
-
   Bytes out;
-  out.reserve(kHeadersSize + paletteSize + n);
+  out.reserve(kHeadersSize);
   out.push_back('B');
   out.push_back('M');
-  Put32LE(out, kHeadersSize + paletteSize + n);  // file size
-  Put32LE(out, 0);                               // the two reserved words
-  Put32LE(out, kHeadersSize + paletteSize);      // pixel data offset
-  Put32LE(out, 40);                              // information header size
+  Put32LE(out, kHeadersSize + paletteSize + pixelSize);  // file size
+  Put32LE(out, 0);                                       // the two reserved words
+  Put32LE(out, kHeadersSize + paletteSize);              // pixel data offset
+  Put32LE(out, 40);                                      // information header size
   Put32LE(out, static_cast<std::uint32_t>(frame.Width));
   Put32LE(out, static_cast<std::uint32_t>(frame.Height));  // positive: rows run bottom-up
   Put16LE(out, 1);                                         // planes
   Put16LE(out, 8);                                         // bits per pixel
   Put32LE(out, 0);                                         // uncompressed
-  Put32LE(out, n);                                         // image size
+  Put32LE(out, pixelSize);                                 // image size
   Put32LE(out, 0);                                         // horizontal pixels per metre
   Put32LE(out, 0);                                         // vertical pixels per metre
   Put32LE(out, 256);                                       // colours used, whatever the palette holds
   Put32LE(out, 0);                                         // important colours
+  return out;
+}
+
+std::uint64_t PixelDataSize(const SprFrame& frame) {
+  return std::max<std::uint64_t>(frame.Pixels.size(), FullImageSize(frame));
+}
+
+}  // namespace
+
+Bytes BmpFileBytes(const SprHeader& header, const SprFrame& frame) {
+  const auto n = static_cast<std::uint32_t>(PixelDataSize(frame));
+  Bytes out = BmpHeaders(header, frame, n);
   out.insert(out.end(), header.Palette.begin(), header.Palette.end());
   out.insert(out.end(), frame.Pixels.begin(), frame.Pixels.end());
-  out.resize(kHeadersSize + paletteSize + n, 0);
+  out.resize(kHeadersSize + header.Palette.size() + n, 0);
   return out;
 }
 
 WriteResult SaveFrameBmp(const SprHeader& header, const SprFrame& frame, const std::string& path) {
   // Checked before anything is written: the 32-bit size fields must hold the file.
-  const std::uint64_t total = kHeadersSize + header.Palette.size() +
-                              std::max<std::uint64_t>(frame.Pixels.size(), FullImageSize(frame));
-  if (total > 0xFFFFFFFFu) return WriteResult::Failure(path, "the frame is too large for a BMP file");
-  return ReplaceFileContents(path, BmpFileBytes(header, frame));
+  const std::uint64_t pixelSize = PixelDataSize(frame);
+  if (kHeadersSize + header.Palette.size() + pixelSize > 0xFFFFFFFFu) {
+    return WriteResult::Failure(path, "the frame is too large for a BMP file");
+  }
+  ReplacingFile file(path);
+  file.Append(BmpHeaders(header, frame, static_cast<std::uint32_t>(pixelSize)));
+  file.Append(header.Palette);
+  file.Append(frame.Pixels);
+  // A pixel string that falls short of the image is completed with index 0, a piece at a time.
+  static const Bytes zeros(64 * 1024, 0);
+  for (std::uint64_t left = pixelSize - frame.Pixels.size(); left > 0 && file.ok();) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, zeros.size()));
+    file.Append(std::span(zeros).first(n));
+    left -= n;
+  }
+  return file.Commit();
 }
 
 }  // namespace pellmire

@@ -41,7 +41,6 @@ inline std::uint32_t SlotOf(std::uint32_t prefix, std::uint32_t pixel) {
 
 struct Dictionary {
   std::uint32_t* keys;
-  std::uint16_t* codes;
   std::uint32_t* runs;
   std::uint16_t* runCodes;
   std::uint32_t generation;  // shifted into bits 26-31
@@ -119,8 +118,8 @@ std::uint16_t* EncodeRow(const std::uint8_t* row, std::int32_t width, Dictionary
     const std::uint32_t key = d.generation | (prefix << 17) | (pixel << 9);
     std::uint32_t i = SlotOf(prefix, pixel);
     std::uint32_t k = d.keys[i];
-    while ((k ^ key) >= 512) {
-      if (k < d.generation) goto miss;  // an empty slot
+    while ((k ^ key) >= 512) [[unlikely]] {
+      if (k < d.generation) [[likely]] goto miss;  // an empty slot
       i = (i + 1) & (GifEncoderState::kSlots - 1);
       k = d.keys[i];
     }
@@ -232,7 +231,7 @@ void GifEncoderState::EncodeImage(const PixelGrid& grid, std::int32_t width, std
     throw std::invalid_argument("EncodeImage: the grid is smaller than the image");
   }
   StartStream();
-  Dictionary dict{keys_.data(), codes_.data(), runs_.data(), runCodes_.get(), generation_ << kGenerationShift,
+  Dictionary dict{keys_.data(), runs_.data(), runCodes_.get(), generation_ << kGenerationShift,
                   kFirstStringCode + static_cast<std::uint32_t>(entries_)};
   std::size_t pending = 0;  // codes not yet packed (fewer than eight between rows)
   if (width > 0 && height > 0) {

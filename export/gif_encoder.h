@@ -12,8 +12,10 @@
 //
 // The dictionary that the format describes as text keys (three decimal digits per pixel) is kept
 // here as a small open-addressing table of (prefix code, pixel) pairs that stays in L1 cache and
-// is emptied in constant time; codes are collected 16 bits each and packed eight at a time into
-// nine bytes. The bytes are the same as the literal method's.
+// is emptied in constant time. Strings of one repeated pixel always form a chain (p p, p p p, ...),
+// so a run is walked by its length instead of pixel by pixel. Codes are collected 16 bits each and
+// packed eight at a time into nine bytes. The bytes are the same as the literal method's, which
+// the tests keep as the model.
 #pragma once
 
 #include <array>
@@ -27,6 +29,8 @@ namespace pellmire {
 
 // The encoder's module state. The program owns one for its run and every export shares it, one
 // image at a time; the image count carries over from image to image and from export to export.
+// The dictionary is keys_ with runs_, the sub-block being assembled and its bit position are the
+// stream and its pending bits, the powers of two are a constant table.
 class GifEncoderState {
  public:
   // Slots of the dictionary table: at most 253 of them are in use, so probes stay short.
@@ -67,11 +71,10 @@ class GifEncoderState {
   void StartStream();
   void FinishStream(Bytes& out);
 
-  // Dictionary: keys_[i] = generation (bits 26-31) | prefix code << 8 | pixel, its code in
-  // codes_[i]. Every key of an older generation is numerically smaller than the current
-  // generation, so such a slot is empty and emptying the table is one increment.
+  // Dictionary slots: generation (bits 26-31) | prefix code << 17 | pixel << 9 | code (0-8).
+  // Every slot of an older generation is numerically smaller than the current generation, so it
+  // counts as empty and emptying the table is one increment.
   std::array<std::uint32_t, kSlots> keys_{};
-  std::array<std::uint16_t, kSlots> codes_{};
   std::uint32_t generation_ = 1;
   std::int32_t entries_ = 0;
   // Strings of one pixel value p repeated: they always form the chain p p, p p p, ... up to some

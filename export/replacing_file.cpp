@@ -15,10 +15,11 @@ namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
 
-// The temporary file sits beside the target, so that the rename never crosses file systems.
+// The temporary file sits beside the target, so that the rename never crosses file systems. Its
+// name keeps at most 200 bytes of the target's, so that it fits wherever the target's name fits.
 std::string TempName(const std::string& finalPath, unsigned attempt) {
   const std::filesystem::path p(finalPath);
-  const std::string name = "." + p.filename().string() + "." + std::to_string(::getpid()) + "-" +
+  const std::string name = "." + p.filename().string().substr(0, 200) + "." + std::to_string(::getpid()) + "-" +
                            std::to_string(attempt) + ".tmp";
   return (p.parent_path() / name).string();
 }

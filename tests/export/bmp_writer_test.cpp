@@ -74,7 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
         BmpCase{"Empty0x0", true, SprFrame{}, 0, 0, 0, 1078},
         BmpCase{"NoPalette", false, FrameAsRead(3, 2, {1, 2, 3, 4, 5, 6}), 3, 2, 8, 62},
         BmpCase{"PackedSizeZeroIsPadded", true, SprFrame{3, 2, 0, 1, {}}, 3, 2, 8, 1086},
-        BmpCase{"CutShortRowIsPadded", true, SprFrame{5, 3, 0, 1, {1, 2, 3}}, 5, 3, 24, 1102}),
+        BmpCase{"CutShortRowIsPadded", true, SprFrame{5, 3, 0, 1, {1, 2, 3}}, 5, 3, 24, 1102},
+        BmpCase{"LargeEmptyFrameIsPaddedPieceByPiece", true, SprFrame{1001, 200, 0, 1, {7}}, 1001, 200, 200800,
+                201878}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(BmpWriter, FourWideFrameGivesOneFileDrawnOrNot) {

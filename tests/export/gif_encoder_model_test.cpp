@@ -62,6 +62,9 @@ std::vector<GridCase> Cases() {
   cases.push_back({"TwoColours700x3", Random(700, 3, 2, 3)});
   cases.push_back({"LongRuns1000x8", Runs(1000, 8, 4)});
   cases.push_back({"Flat1200x2", GridOf({Bytes(1200, 9), Bytes(1200, 0)})});
+  // Long enough that the dictionary fills, and clears, while a run is being walked.
+  cases.push_back({"RunsOverflowing30000x2", Runs(30000, 2, 8)});
+  cases.push_back({"FlatOverflowing32767x1", GridOf({Bytes(32767, 4)})});
   cases.push_back({"Width1Column", GridOf({{3}, {0}, {255}, {3}})});
   for (const std::size_t w : {std::size_t{224}, std::size_t{225}, std::size_t{255}, std::size_t{1000}}) {
     cases.push_back({"NoRepeatedPairs" + std::to_string(w), GridOf({NoRepeatedPairs(w, 0), NoRepeatedPairs(w, 77)})});

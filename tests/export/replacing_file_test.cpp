@@ -66,6 +66,13 @@ TEST(ReplacingFile, LongerOldFileIsReplacedWhole) {
   EXPECT_EQ(st.st_mode & 0777, 0640u) << "the replacement keeps the old file's permissions";
 }
 
+TEST(ReplacingFile, TheLongestFileNameStillWorks) {
+  TempDir dir;
+  const std::string name(255, 'n');  // the longest name a folder entry can have
+  ASSERT_TRUE(ReplaceFileContents(dir.Path(name), Bytes{4, 2}).ok);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{name});
+}
+
 TEST(ReplacingFile, LargeContentsArriveIntact) {
   TempDir dir;
   Bytes big(300000);

@@ -1,0 +1,654 @@
+// The Export command from the main window: the dialog, the eight export forms read back by
+// decoders of other hands (giflib, Qt's BMP reader), the batch names, the busy framing, playback
+// running during an animated export, and writer failures.
+#include <gif_lib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "export/export_command.h"
+#include "export/file_layer.h"
+#include "export/gif_encoder.h"
+#include "viewer/app_texts.h"
+#include "viewer/dialogs.h"
+#include "viewer_fixture.h"
+
+using namespace pellmire;
+using namespace pellmire::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Written out here rather than taken from the program, so that a changed character shows.
+const char* const kFilterLiteral =
+    "Bitmap |*.bmp|Gif Transparent (GIF89a)|*.gif|Gif Non Transparent (GIF87a)|*.gif|All - Bitmap |*.bmp|"
+    "All - Gif Transparent (GIF89a)|*.gif|All - Gif Non Transparent (GIF87a)|*.gif|All- Gif Animated Transparent|"
+    "*.gif|All - Gif Animated Non Transparent|*.gif";
+
+constexpr int kNextButton = 7;
+
+// The three frames of the export sample: odd widths, so each row carries padding once unpacked,
+// and sizes that differ, so the animation's screen must hold the largest.
+struct Size {
+  int w, h;
+};
+constexpr Size kSizes[] = {{5, 3}, {6, 4}, {3, 2}};
+
+int Stride(int w) { return (w + 3) / 4 * 4; }
+
+// Pixel (x, y), top row first, of frame k (1-based); index 0 appears in every frame.
+std::uint8_t Art(int k, int x, int y) { return static_cast<std::uint8_t>((3 * x + 5 * y + k) % 9); }
+
+std::vector<ArtFrame> SampleFrames() {
+  std::vector<ArtFrame> frames;
+  for (int k = 1; k <= 3; ++k) {
+    const Size s = kSizes[k - 1];
+    ArtFrame f{static_cast<std::int16_t>(s.w), static_cast<std::int16_t>(s.h), {}, {}};
+    for (int y = 0; y < s.h; ++y) {
+      for (int x = 0; x < s.w; ++x) f.Pixels.push_back(Art(k, x, y));
+    }
+    frames.push_back(std::move(f));
+  }
+  return frames;
+}
+
+// Frame k as an image `width` wide, top row first: columns past the frame are its padding, index 0.
+Bytes Expected(int k, int width) {
+  const Size s = kSizes[k - 1];
+  Bytes out;
+  for (int y = 0; y < s.h; ++y) {
+    for (int x = 0; x < width; ++x) out.push_back(x < s.w ? Art(k, x, y) : 0);
+  }
+  return out;
+}
+
+Bytes ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::uint32_t Le32(const Bytes& b, std::size_t at) {
+  return static_cast<std::uint32_t>(b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | b.at(at + 3) << 24);
+}
+std::uint16_t Le16(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>(b.at(at) | b.at(at + 1) << 8); }
+
+// Every file under `root`, as paths relative to it, sorted.
+QStringList FilesUnder(const fs::path& root) {
+  QStringList names;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) names << QString::fromStdString(fs::relative(entry.path(), root).string());
+  }
+  names.sort();
+  return names;
+}
+
+// The main window wired to the real Export command, as the program wires it.
+struct ExportViewer : Viewer {
+  GifEncoderState gif;
+  ExportViewer() {
+    window.SetExportCommand([this](ExportHost& host) { RunExportCommand(host, gif); });
+  }
+  // Clicks Export and answers the save dialog with `path` and entry `index`.
+  void Export(const fs::path& path, int index) {
+    dialogs.Answer(path.string(), index);
+    QVERIFY(window.SprBar().Click(kExportButton));
+  }
+  bool Idle() {
+    Toolbar& bar = window.SprBar();
+    return Caption() == kAppTitle && bar.ButtonEnabled(kOpenButton) && bar.ButtonEnabled(kSaveButton) &&
+           bar.ButtonEnabled(kExportButton);
+  }
+};
+
+// ---- BMP read back: the header field by field, then the image through Qt's reader.
+
+void CheckBmp(const fs::path& path, int k, int widthField) {
+  const Size s = kSizes[k - 1];
+  const Bytes b = ReadFile(path);
+  const auto n = static_cast<std::uint32_t>(Stride(s.w) * s.h);
+  QVERIFY2(b.size() == 1078 + n, qPrintable(QString::fromStdString(path.string())));
+  QCOMPARE(b[0], std::uint8_t{'B'});
+  QCOMPARE(b[1], std::uint8_t{'M'});
+  QCOMPARE(Le32(b, 2), 1078 + n);
+  QCOMPARE(Le32(b, 6), 0u);
+  QCOMPARE(Le32(b, 10), 1078u);
+  QCOMPARE(Le32(b, 14), 40u);
+  QCOMPARE(Le32(b, 18), static_cast<std::uint32_t>(widthField));
+  QCOMPARE(Le32(b, 22), static_cast<std::uint32_t>(s.h));
+  QCOMPARE(Le16(b, 26), std::uint16_t{1});
+  QCOMPARE(Le16(b, 28), std::uint16_t{8});
+  QCOMPARE(Le32(b, 30), 0u);
+  QCOMPARE(Le32(b, 34), n);
+  QCOMPARE(Le32(b, 46), 256u);
+  for (int i = 0; i < 256; ++i) {  // blue, green, red, 0 of the ramp palette
+    const auto at = static_cast<std::size_t>(54 + 4 * i);
+    QCOMPARE(b[at], static_cast<std::uint8_t>(i * 7 % 256));
+    QCOMPARE(b[at + 1], static_cast<std::uint8_t>(255 - i));
+    QCOMPARE(b[at + 2], static_cast<std::uint8_t>(i));
+    QCOMPARE(b[at + 3], std::uint8_t{0});
+  }
+
+  QImage image;
+  QVERIFY(image.load(QString::fromStdString(path.string()), "BMP"));
+  QCOMPARE(image.format(), QImage::Format_Indexed8);
+  QCOMPARE(image.size(), QSize(widthField, s.h));
+  QCOMPARE(image.colorCount(), 256);
+  QCOMPARE(image.color(0), qRgb(0, 255, 0));
+  QCOMPARE(image.color(9), qRgb(9, 246, 63));
+  const Bytes want = Expected(k, widthField);
+  for (int y = 0; y < s.h; ++y) {
+    for (int x = 0; x < widthField; ++x) {
+      QCOMPARE(image.pixelIndex(x, y), int{want[static_cast<std::size_t>(y * widthField + x)]});
+    }
+  }
+}
+
+// ---- GIF read back with giflib.
+
+struct GifCloser {
+  void operator()(GifFileType* gif) const {
+    int error = 0;
+    DGifCloseFile(gif, &error);
+  }
+};
+using GifPtr = std::unique_ptr<GifFileType, GifCloser>;
+
+GifPtr Slurp(const fs::path& path) {
+  int error = 0;
+  GifPtr gif(DGifOpenFileName(path.c_str(), &error));
+  if (gif && DGifSlurp(gif.get()) != GIF_OK) gif.reset();
+  return gif;
+}
+
+int CountGraphicControls(const SavedImage& image) {
+  int n = 0;
+  for (int i = 0; i < image.ExtensionBlockCount; ++i) n += image.ExtensionBlocks[i].Function == GRAPHICS_EXT_FUNC_CODE;
+  return n;
+}
+
+// The loop count of the NETSCAPE2.0 application extension before the first image, or -1.
+int LoopCount(const GifFileType& gif) {
+  const SavedImage& first = gif.SavedImages[0];
+  for (int i = 0; i + 1 < first.ExtensionBlockCount; ++i) {
+    const ExtensionBlock& app = first.ExtensionBlocks[i];
+    const ExtensionBlock& sub = first.ExtensionBlocks[i + 1];
+    if (app.Function == APPLICATION_EXT_FUNC_CODE && app.ByteCount == 11 &&
+        std::memcmp(app.Bytes, "NETSCAPE2.0", 11) == 0 && sub.ByteCount == 3 && sub.Bytes[0] == 1) {
+      return sub.Bytes[1] | sub.Bytes[2] << 8;
+    }
+  }
+  return -1;
+}
+
+// Image `index` of the file is frame k, at 0, 0, as wide as its padded rows, with its own control
+// block when the file is GIF89a.
+void CheckGifImage(const GifFileType& gif, int index, int k, bool gif89, bool transparent, int delay) {
+  const Size s = kSizes[k - 1];
+  const SavedImage& image = gif.SavedImages[index];
+  QCOMPARE(image.ImageDesc.Left, 0);
+  QCOMPARE(image.ImageDesc.Top, 0);
+  QCOMPARE(image.ImageDesc.Width, Stride(s.w));
+  QCOMPARE(image.ImageDesc.Height, s.h);
+  QVERIFY(!image.ImageDesc.Interlace);
+  QVERIFY(image.ImageDesc.ColorMap == nullptr);
+  const Bytes want = Expected(k, Stride(s.w));
+  QCOMPARE(Bytes(image.RasterBits, image.RasterBits + want.size()), want);
+
+  if (!gif89) {
+    QCOMPARE(image.ExtensionBlockCount, 0);
+    return;
+  }
+  QCOMPARE(CountGraphicControls(image), 1);
+  GraphicsControlBlock gcb{};
+  QCOMPARE(DGifSavedExtensionToGCB(const_cast<GifFileType*>(&gif), index, &gcb), GIF_OK);
+  QCOMPARE(gcb.DisposalMode, DISPOSE_BACKGROUND);
+  QCOMPARE(gcb.DelayTime, delay);
+  QCOMPARE(gcb.TransparentColor, transparent ? 0 : NO_TRANSPARENT_COLOR);
+}
+
+void CheckGifHeader(const fs::path& path, const GifFileType& gif, bool gif89, int screenW, int screenH) {
+  const Bytes b = ReadFile(path);
+  QCOMPARE(std::string(b.begin(), b.begin() + 6), std::string(gif89 ? "GIF89a" : "GIF87a"));
+  QCOMPARE(b.back(), std::uint8_t{0x3B});
+  QCOMPARE(gif.SWidth, screenW);
+  QCOMPARE(gif.SHeight, screenH);
+  QVERIFY(gif.SColorMap != nullptr);
+  QCOMPARE(gif.SColorMap->ColorCount, 256);
+  for (int i = 0; i < 256; ++i) {
+    const GifColorType c = gif.SColorMap->Colors[i];
+    QCOMPARE(int{c.Red}, i);
+    QCOMPARE(int{c.Green}, 255 - i);
+    QCOMPARE(int{c.Blue}, i * 7 % 256);
+  }
+}
+
+void CheckStillGif(const fs::path& path, int k, bool transparent) {
+  const GifPtr gif = Slurp(path);
+  QVERIFY2(gif, qPrintable(QString::fromStdString(path.string())));
+  const Size s = kSizes[k - 1];
+  CheckGifHeader(path, *gif, transparent, Stride(s.w), s.h);
+  QCOMPARE(gif->ImageCount, 1);
+  CheckGifImage(*gif, 0, k, transparent, transparent, 0);
+}
+
+void CheckAnimatedGif(const fs::path& path, bool transparent) {
+  const GifPtr gif = Slurp(path);
+  QVERIFY2(gif, qPrintable(QString::fromStdString(path.string())));
+  CheckGifHeader(path, *gif, true, 8, 4);  // the widest padded frame by the tallest
+  QCOMPARE(gif->ImageCount, 3);
+  QCOMPARE(LoopCount(*gif), 0);
+  for (int k = 1; k <= 3; ++k) CheckGifImage(*gif, k - 1, k, true, transparent, 100);
+}
+
+// Fails every write with "No space left on device".
+class FullDisk final : public FileLayer {
+ public:
+  int Write(int, const std::uint8_t*, std::size_t) override { return ENOSPC; }
+};
+
+// Stands in for the running Fps timer while the animated writer lets events run: every time the
+// event loop turns, one tick arrives (if the timer is on), and what the window allows is noted.
+struct TickPump {
+  explicit TickPump(ExportViewer& viewer) : v(viewer) {}
+  ExportViewer& v;
+  bool on = true;
+  int ticks = 0;
+  std::vector<double> framesShown;
+  bool busyEveryTime = true;
+  bool secondExportStarted = false;
+
+  void Post() {
+    QMetaObject::invokeMethod(
+        &v.window,
+        [this] {
+          if (!on) return;
+          Toolbar& bar = v.window.SprBar();
+          busyEveryTime = busyEveryTime && v.Caption() == kWritingCaption && !bar.ButtonEnabled(kOpenButton) &&
+                          !bar.ButtonEnabled(kSaveButton) && !bar.ButtonEnabled(kExportButton) &&
+                          v.window.RepBar().isEnabled() && v.window.ViewPalette().isEnabled();
+          secondExportStarted = secondExportStarted || bar.Click(kExportButton);
+          if (v.window.Fps().Enabled()) {
+            emit v.window.Fps().Tick();
+            ++ticks;
+            framesShown.push_back(v.window.CurrentFrame());
+          }
+          Post();
+        },
+        Qt::QueuedConnection);
+  }
+};
+
+}  // namespace
+
+class ExportWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cancelChangesNothing();
+  void eachForm_data();
+  void eachForm();
+  void batchNames_data();
+  void batchNames();
+  void emptySpriteBatchWritesNothing_data();
+  void emptySpriteBatchWritesNothing();
+  void drawnFrameBmpIsStrideWide();
+  void playbackDuringAnimatedExport();
+  void writerFailure_data();
+  void writerFailure();
+  void failedWriteKeepsTheOldFile_data();
+  void failedWriteKeepsTheOldFile();
+  void saveDialogAsksBeforeReplacing();
+
+ private:
+  SpriteFiles files_;
+};
+
+void ExportWindowTest::cancelChangesNothing() {
+  ExportViewer v;
+  v.Open(files_.Sprite("cancel.spr", SampleFrames()));
+  QVERIFY(v.Click("Loop"));
+  QVERIFY(v.Click("Play"));
+  v.window.ExportCount() = -7;
+  const QTemporaryDir out;
+  v.dialogs.Clear();
+  v.dialogs.Cancel();
+  QVERIFY(v.window.SprBar().Click(kExportButton));
+
+  QCOMPARE(v.dialogs.FileShows().size(), std::size_t{1});
+  QVERIFY(v.dialogs.Messages().empty());
+  QVERIFY(FilesUnder(out.path().toStdString()).isEmpty());
+  QVERIFY(v.Idle());
+  QCOMPARE(v.window.ExportCount(), -7);  // set only by an export that gets past the dialog
+  QVERIFY(v.window.Fps().Enabled());
+  QCOMPARE(v.window.Frames()[1].Width, 6);  // no frame was touched
+}
+
+void ExportWindowTest::eachForm_data() {
+  QTest::addColumn<int>("entry");
+  QTest::addColumn<QString>("chosen");
+  QTest::addColumn<QStringList>("written");  // "file:frame", or "file:*" for all frames
+
+  // clang-format off
+  QTest::newRow("1 Bitmap")                       << 1 << "pick.bmp" << QStringList{"pick.bmp:2"};
+  QTest::newRow("2 Gif Transparent")              << 2 << "pick.gif" << QStringList{"pick.gif:2"};
+  QTest::newRow("3 Gif Non Transparent")          << 3 << "pick.gif" << QStringList{"pick.gif:2"};
+  QTest::newRow("4 All - Bitmap")                 << 4 << "walk.bmp" << QStringList{"walk-01.bmp:1", "walk-02.bmp:2", "walk-03.bmp:3"};
+  QTest::newRow("5 All - Gif Transparent")        << 5 << "walk.gif" << QStringList{"walk-01.gif:1", "walk-02.gif:2", "walk-03.gif:3"};
+  QTest::newRow("6 All - Gif Non Transparent")    << 6 << "walk.gif" << QStringList{"walk-01.gif:1", "walk-02.gif:2", "walk-03.gif:3"};
+  QTest::newRow("7 Animated Transparent")         << 7 << "anim.gif" << QStringList{"anim.gif:*"};
+  QTest::newRow("8 Animated Non Transparent")     << 8 << "anim.gif" << QStringList{"anim.gif:*"};
+  // clang-format on
+}
+
+// The sample is at frame 2, so frames 1 and 2 have been drawn (their stored width is the row
+// stride) and frame 3 has not.
+void ExportWindowTest::eachForm() {
+  QFETCH(int, entry);
+  QFETCH(QString, chosen);
+  QFETCH(QStringList, written);
+
+  ExportViewer v;
+  v.Open(files_.Sprite("sample.spr", SampleFrames()));
+  QVERIFY(v.window.RepBar().Click(kNextButton));
+  const QTemporaryDir dir;
+  const fs::path out = dir.path().toStdString();
+  v.dialogs.Clear();
+  v.Export(out / chosen.toStdString(), entry);
+
+  QCOMPARE(v.dialogs.FileShows().size(), std::size_t{1});
+  const ScriptedDialogs::FileShow& shown = v.dialogs.FileShows()[0];
+  QCOMPARE(shown.Mode, FileDialogMode::Save);
+  QCOMPARE(shown.Request.Title, std::string("Export Spr to..."));
+  QCOMPARE(shown.Request.Filter, std::string(kFilterLiteral));
+  QVERIFY2(v.dialogs.Messages().empty(), v.dialogs.Messages().empty() ? "" : v.dialogs.Messages()[0].Text.c_str());
+  QVERIFY(v.Idle());
+  QCOMPARE(v.window.ExportCount(), 3);
+  QCOMPARE(v.window.CurrentFrame(), 2.0);
+
+  QStringList names;
+  for (const QString& w : written) names << w.section(':', 0, 0);
+  names.sort();
+  QCOMPARE(FilesUnder(out), names);  // nothing else: no chosen file for a batch, no temporary file
+
+  const bool transparent = entry == 2 || entry == 5 || entry == 7;
+  for (const QString& w : written) {
+    const fs::path file = out / w.section(':', 0, 0).toStdString();
+    const QString frame = w.section(':', 1);
+    if (frame == "*") {
+      CheckAnimatedGif(file, transparent);
+      continue;
+    }
+    const int k = frame.toInt();
+    if (entry == 1 || entry == 4) {
+      const int w0 = kSizes[k - 1].w;
+      CheckBmp(file, k, k <= 2 ? Stride(w0) : w0);  // a drawn frame's bitmap is as wide as its stride
+    } else {
+      CheckStillGif(file, k, transparent);
+    }
+    if (QTest::currentTestFailed()) return;
+  }
+}
+
+void ExportWindowTest::batchNames_data() {
+  QTest::addColumn<int>("frames");
+  QTest::addColumn<int>("entry");
+  QTest::addColumn<QString>("chosen");  // inside the folder "out"
+  QTest::addColumn<QStringList>("written");
+
+  QStringList hundred;
+  for (int i = 1; i <= 100; ++i) hundred << QString("out/many-%1.bmp").arg(i, 2, 10, QChar('0'));
+  hundred.sort();
+  QTest::newRow("100 frames: -01 to -99, then -100") << 100 << 4 << "many.bmp" << hundred;
+  QTest::newRow("no extension: four characters cut anyway")
+      << 3 << 4 << "walking" << QStringList{"out/wal-01.bmp", "out/wal-02.bmp", "out/wal-03.bmp"};
+  QTest::newRow("All - Bitmap with a .gif name")
+      << 3 << 4 << "walk.gif" << QStringList{"out/walk-01.bmp", "out/walk-02.bmp", "out/walk-03.bmp"};
+  QTest::newRow("All - Gif with a .bmp name")
+      << 2 << 6 << "walk.bmp" << QStringList{"out/walk-01.gif", "out/walk-02.gif"};
+  // The cut stops at the folder, so the files stay in the chosen folder.
+  QTest::newRow("file name shorter than four characters")
+      << 2 << 5 << "ab" << QStringList{"out/-01.gif", "out/-02.gif"};
+}
+
+void ExportWindowTest::batchNames() {
+  QFETCH(int, frames);
+  QFETCH(int, entry);
+  QFETCH(QString, chosen);
+  QFETCH(QStringList, written);
+
+  ExportViewer v;
+  v.Open(files_.Sprite("batch.spr", NumberedFrames(frames)));
+  const QTemporaryDir dir;
+  const fs::path root = dir.path().toStdString();
+  fs::create_directory(root / "out");
+  v.Export(root / "out" / chosen.toStdString(), entry);
+
+  QVERIFY(v.dialogs.Messages().empty());
+  QVERIFY(v.Idle());
+  QCOMPARE(FilesUnder(root), written);
+}
+
+void ExportWindowTest::emptySpriteBatchWritesNothing_data() {
+  QTest::addColumn<int>("entry");
+  QTest::newRow("All - Bitmap") << 4;
+  QTest::newRow("All - Gif Transparent") << 5;
+  QTest::newRow("All - Gif Non Transparent") << 6;
+}
+
+void ExportWindowTest::emptySpriteBatchWritesNothing() {
+  QFETCH(int, entry);
+  ExportViewer v;
+  v.Open(files_.Sprite("empty.spr", {}));
+  QCOMPARE(v.window.Header().Count, 0);
+  v.window.ExportCount() = 5;
+  const QTemporaryDir dir;
+  const fs::path out = dir.path().toStdString();
+  v.dialogs.Clear();
+  v.Export(out / "none.gif", entry);
+
+  QVERIFY(v.dialogs.Messages().empty());
+  QVERIFY(FilesUnder(out).isEmpty());
+  QVERIFY(v.Idle());
+  QCOMPARE(v.window.ExportCount(), 0);
+}
+
+// A frame 5 wide is 8 wide once drawn: its bitmap then shows the three padding columns, while
+// its GIF is the same either way.
+void ExportWindowTest::drawnFrameBmpIsStrideWide() {
+  ExportViewer v;
+  v.Open(files_.Sprite("drawn.spr", {SampleFrames()[1], SampleFrames()[0]}));  // 6 x 4, then 5 x 3
+  const QTemporaryDir dir;
+  const fs::path out = dir.path().toStdString();
+  fs::create_directory(out / "before");
+  fs::create_directory(out / "after");
+  v.Export(out / "before" / "f.bmp", 4);
+  v.Export(out / "before" / "f.gif", 5);
+  QVERIFY(v.window.RepBar().Click(kNextButton));  // draws the 5 x 3 frame
+  v.Export(out / "after" / "f.bmp", 4);
+  v.Export(out / "after" / "f.gif", 5);
+  QVERIFY(v.dialogs.Messages().empty());
+
+  const Bytes before = ReadFile(out / "before" / "f-02.bmp");
+  const Bytes after = ReadFile(out / "after" / "f-02.bmp");
+  QCOMPARE(Le32(before, 18), 5u);
+  QCOMPARE(Le32(after, 18), 8u);
+  Bytes patched = before;
+  std::copy(after.begin() + 18, after.begin() + 22, patched.begin() + 18);
+  QCOMPARE(patched, after);  // only the width field differs
+
+  QImage drawn(QString::fromStdString((out / "after" / "f-02.bmp").string()));
+  QCOMPARE(drawn.size(), QSize(8, 3));
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 5; x < 8; ++x) QCOMPARE(drawn.pixelIndex(x, y), 0);
+  }
+  QCOMPARE(ReadFile(out / "after" / "f-02.gif"), ReadFile(out / "before" / "f-02.gif"));
+}
+
+// Playback goes on while the animation is written: the writer lets events run before every
+// frame, and ticks then advance K and draw frames the writer has not reached yet. Only Open,
+// Save and Export are held off, and the file is the one a stopped viewer writes.
+void ExportWindowTest::playbackDuringAnimatedExport() {
+  const std::string sprite = files_.Sprite("play.spr", SampleFrames());
+  const QTemporaryDir dir;
+  const fs::path out = dir.path().toStdString();
+
+  ExportViewer stopped;
+  stopped.Open(sprite);
+  stopped.Export(out / "stopped.gif", 7);
+  QCOMPARE(stopped.window.Frames()[1].Width, 6);  // frames 2 and 3 were never drawn
+  QCOMPARE(stopped.window.Frames()[2].Width, 3);
+
+  ExportViewer playing;
+  playing.Open(sprite);
+  QVERIFY(playing.Click("Loop"));
+  QVERIFY(playing.Click("Play"));
+  TickPump pump{playing};
+  pump.Post();
+  playing.Export(out / "playing.gif", 7);
+  pump.on = false;
+  QCoreApplication::removePostedEvents(&playing.window, QEvent::MetaCall);
+
+  QVERIFY2(pump.ticks >= 2, qPrintable(QString("%1 ticks ran during the export").arg(pump.ticks)));
+  QCOMPARE(pump.framesShown.front(), 2.0);
+  QCOMPARE(pump.framesShown[1], 3.0);
+  QVERIFY(pump.busyEveryTime);
+  QVERIFY(!pump.secondExportStarted);
+  QCOMPARE(playing.window.Frames()[2].Width, 4);  // frame 3 was drawn before the writer read it
+  QVERIFY(playing.dialogs.Messages().empty());
+  QVERIFY(playing.Idle());
+  QVERIFY(playing.window.Fps().Enabled());
+  QCOMPARE(ReadFile(out / "playing.gif"), ReadFile(out / "stopped.gif"));
+  CheckAnimatedGif(out / "playing.gif", true);
+}
+
+void ExportWindowTest::writerFailure_data() {
+  QTest::addColumn<int>("entry");
+  QTest::addColumn<QString>("chosen");  // relative to the output folder
+  QTest::addColumn<QString>("named");   // the path the message names
+
+  // clang-format off
+  QTest::newRow("Bitmap into a missing folder")        << 1 << "missing/a.bmp" << "missing/a.bmp";
+  QTest::newRow("Gif onto an existing folder")         << 2 << "taken"         << "taken";
+  QTest::newRow("All - Gif into a missing folder")     << 5 << "missing/a.gif" << "missing/a-01.gif";
+  QTest::newRow("All - Bitmap onto a folder's name")   << 4 << "taken.bmp"     << "taken-02.bmp";
+  QTest::newRow("Animated into a missing folder")      << 8 << "missing/a.gif" << "missing/a.gif";
+  // clang-format on
+}
+
+void ExportWindowTest::writerFailure() {
+  QFETCH(int, entry);
+  QFETCH(QString, chosen);
+  QFETCH(QString, named);
+
+  ExportViewer v;
+  v.Open(files_.Sprite("fail.spr", SampleFrames()));
+  const QTemporaryDir dir;
+  const fs::path out = dir.path().toStdString();
+  fs::create_directory(out / "taken");
+  fs::create_directory(out / "taken-02.bmp");  // the second file of a batch cannot be written
+  v.dialogs.Clear();
+  QStringList seen;  // the window each time a dialog or box is open: the export dialog, then the warning
+  v.dialogs.WhileOpen = [&] {
+    seen << QString::fromStdString(v.Caption()) + (v.window.SprBar().ButtonEnabled(kExportButton) ? " +" : " -");
+  };
+  v.Export(out / chosen.toStdString(), entry);
+
+  QCOMPARE(seen, (QStringList{"Pellmire - Viewer Spr +", "Pellmire - Viewer Spr - Writting -"}));
+  QCOMPARE(v.dialogs.Messages().size(), std::size_t{1});
+  const Message& m = v.dialogs.Messages()[0];
+  QCOMPARE(m.Title, std::string("Error de escritura"));
+  QCOMPARE(m.Icon, MessageIcon::Warning);
+  const std::string lead = "Ocurrió un error mientras se intentaba escribir el fichero\n";
+  QCOMPARE(m.Text.substr(0, lead.size()), lead);
+  const std::string where = (out / named.toStdString()).string() + ": ";
+  QVERIFY2(m.Text.find(where) == lead.size(), m.Text.c_str());
+  QVERIFY(m.Text.size() > lead.size() + where.size());  // and the reason
+  QVERIFY(v.Idle());
+  const QStringList expected = entry == 4 ? QStringList{"taken-01.bmp"} : QStringList{};
+  QCOMPARE(FilesUnder(out), expected);  // the batch stops at the file it could not write
+}
+
+void ExportWindowTest::failedWriteKeepsTheOldFile_data() {
+  QTest::addColumn<int>("entry");
+  QTest::newRow("Bitmap") << 1;
+  QTest::newRow("Gif Non Transparent") << 3;
+  QTest::newRow("Animated Transparent") << 7;
+}
+
+void ExportWindowTest::failedWriteKeepsTheOldFile() {
+  QFETCH(int, entry);
+  ExportViewer v;
+  v.Open(files_.Sprite("full.spr", SampleFrames()));
+  const QTemporaryDir dir;
+  const fs::path out = dir.path().toStdString();
+  const Bytes old(3000, 0xA5);  // longer than any new file
+  std::ofstream(out / "old.img", std::ios::binary)
+      .write(reinterpret_cast<const char*>(old.data()), static_cast<std::streamsize>(old.size()));
+
+  FullDisk full;
+  {
+    const ScopedFileLayer failing(full);
+    v.Export(out / "old.img", entry);
+  }
+  QCOMPARE(v.dialogs.Messages().size(), std::size_t{1});
+  QVERIFY2(v.dialogs.Messages()[0].Text.find(std::strerror(ENOSPC)) != std::string::npos,
+           v.dialogs.Messages()[0].Text.c_str());
+  QVERIFY(v.Idle());
+  QCOMPARE(FilesUnder(out), QStringList{"old.img"});
+  QCOMPARE(ReadFile(out / "old.img"), old);
+
+  v.dialogs.Clear();
+  v.Export(out / "old.img", entry);  // with room again, the file is replaced whole
+  QVERIFY(v.dialogs.Messages().empty());
+  QVERIFY(ReadFile(out / "old.img").size() < old.size());
+}
+
+// The program's own save dialog asks before it replaces a file; "No" goes back to the dialog.
+void ExportWindowTest::saveDialogAsksBeforeReplacing() {
+  const QTemporaryDir dir;
+  const QString existing = dir.filePath("walk.gif");
+  std::ofstream(existing.toStdString()) << "old";
+
+  QtDialogs dialogs;
+  QStringList asked;
+  int replies = 0;  // the first question is answered No, the second Yes
+  QTimer driver;
+  driver.setInterval(5);
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    // Each answer is queued, so that this timer's slot has returned before the next modal loop.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      asked << box->text();
+      QAbstractButton* reply = box->button(replies++ == 0 ? QMessageBox::No : QMessageBox::Yes);
+      QMetaObject::invokeMethod(reply, &QAbstractButton::click, Qt::QueuedConnection);
+    } else if (auto* fileDialog = qobject_cast<QFileDialog*>(modal); fileDialog && fileDialog->isVisible()) {
+      fileDialog->selectNameFilter(fileDialog->nameFilters().at(4));
+      fileDialog->selectFile(existing);
+      QMetaObject::invokeMethod(fileDialog, "accept", Qt::QueuedConnection);  // the Save button
+    }
+  });
+  driver.start();
+  const FileDialogAnswer answer = dialogs.ShowSave({"Export Spr to...", kFilterLiteral});
+  driver.stop();
+
+  QCOMPARE(asked.size(), 2);
+  QVERIFY2(asked[0].contains("already exists"), qPrintable(asked[0]));
+  QCOMPARE(QString::fromStdString(answer.FileName), existing);
+  QCOMPARE(answer.FilterIndex, 5);
+  QCOMPARE(ReadFile(existing.toStdString()), (Bytes{'o', 'l', 'd'}));  // asking writes nothing
+}
+
+QTEST_MAIN(ExportWindowTest)
+#include "export_window_test.moc"
