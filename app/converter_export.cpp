@@ -4,6 +4,7 @@
 #include <charconv>
 #include <ostream>
 
+#include "app/converter_open.h"
 #include "export/export_forms.h"
 #include "export/gif_encoder.h"
 #include "sprite/spr_reader.h"
@@ -107,13 +108,7 @@ std::optional<ExportArgs> ParseExportArgs(const std::vector<std::string>& args, 
 int RunExport(const ExportArgs& args, std::ostream& out, std::ostream& err) {
   SprHeader header;
   SprFrames frames;
-  bool warned = false;
-  const auto warn = [&](const Warning& w) {
-    warned = true;
-    err << w.text << '\n';
-  };
-  // A wrong signature opens as an empty sprite with a warning: that input is not a sprite either.
-  if (OpenSpr(args.input, header, frames, warn) != OpenOutcome::Opened || warned) return 1;
+  if (OpenInput(args.input, header, frames, err) != InputOutcome::Sprite) return 1;
 
   if (IsSingleFrame(args.form) && args.frame > header.Count) {
     err << "pellmire-export: there is no frame " << args.frame << ": the sprite has " << header.Count

@@ -3,19 +3,15 @@
 #include <ostream>
 
 #include "sprite/frame_unpack.h"
-#include "sprite/spr_reader.h"
+#include "app/converter_open.h"
 
 namespace pellmire::app {
 
 int PrintSpriteInfo(const std::string& path, std::ostream& out, std::ostream& err) {
   SprHeader header;
   SprFrames frames;
-  bool warned = false;
-  const auto warn = [&](const Warning& w) {
-    warned = true;
-    err << w.text << '\n';
-  };
-  if (path.empty() || OpenSpr(path, header, frames, warn) != OpenOutcome::Opened) return 1;
+  const InputOutcome outcome = OpenInput(path, header, frames, err);
+  if (outcome == InputOutcome::Unreadable) return 1;
 
   out << "frames: " << header.Count << '\n';
   out << "palette: " << (header.Palette.empty() ? "no" : "yes") << '\n';
@@ -24,7 +20,7 @@ int PrintSpriteInfo(const std::string& path, std::ostream& out, std::ostream& er
     out << "frame " << f.Number << ": " << f.Width << 'x' << f.Height << " packed " << f.PackedSize << " stride "
         << RowStride(f.Width) << '\n';
   }
-  return warned ? 1 : 0;  // a wrong signature opens as an empty sprite, but the file is not one
+  return outcome == InputOutcome::Sprite ? 0 : 1;  // a wrong signature opens as an empty sprite, but the file is not one
 }
 
 }  // namespace pellmire::app

@@ -1,0 +1,19 @@
+// Opening the converter's input: the reader's warnings go to standard error.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "sprite/spr_reader.h"
+
+namespace pellmire::app {
+
+enum class InputOutcome {
+  Sprite,          // read as a sprite
+  WrongSignature,  // opened as an empty sprite after the reader's warning: not a sprite either
+  Unreadable,      // empty path or damaged file, warning printed
+};
+
+InputOutcome OpenInput(const std::string& path, SprHeader& header, SprFrames& frames, std::ostream& err);
+
+}  // namespace pellmire::app
