@@ -14,7 +14,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QMessageBox>
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QTest>
 #include <QTimer>
 
@@ -23,6 +23,7 @@
 #include "export/gif_encoder.h"
 #include "viewer/app_texts.h"
 #include "viewer/dialogs.h"
+#include "viewer/palette_window.h"
 #include "viewer_fixture.h"
 
 using namespace pellmire;
@@ -39,8 +40,8 @@ const char* const kFilterLiteral =
 
 constexpr int kNextButton = 7;
 
-// The three frames of the export sample: odd widths, so each row carries padding once unpacked,
-// and sizes that differ, so the animation's screen must hold the largest.
+// The three frames of the export sample: widths that are not multiples of 4, so each row carries
+// padding once unpacked, and sizes that differ, so that the animation's screen must hold the largest.
 struct Size {
   int w, h;
 };
@@ -260,6 +261,7 @@ class FullDisk final : public FileLayer {
 
 // Stands in for the running Fps timer while the animated writer lets events run: every time the
 // event loop turns, one tick arrives (if the timer is on), and what the window allows is noted.
+// The real timer's ticks are held back meanwhile, so that a slow machine sees the same ticks.
 struct TickPump {
   explicit TickPump(ExportViewer& viewer) : v(viewer) {}
   ExportViewer& v;
@@ -268,6 +270,8 @@ struct TickPump {
   std::vector<double> framesShown;
   bool busyEveryTime = true;
   bool secondExportStarted = false;
+  bool navigated = false;
+  bool paletteShown = false;
 
   void Post() {
     QMetaObject::invokeMethod(
@@ -279,8 +283,14 @@ struct TickPump {
                           !bar.ButtonEnabled(kSaveButton) && !bar.ButtonEnabled(kExportButton) &&
                           v.window.RepBar().isEnabled() && v.window.ViewPalette().isEnabled();
           secondExportStarted = secondExportStarted || bar.Click(kExportButton);
+          if (ticks == 0) {  // the user steps to the last frame and shows the palette
+            navigated = v.Click("Last") && v.window.CurrentFrame() == 3.0;
+            v.window.ViewPalette().trigger();
+            v.window.ViewPalette().trigger();
+            paletteShown = v.window.PaletteWindow() && v.window.PaletteWindow()->isVisible();
+          }
           if (v.window.Fps().Enabled()) {
-            emit v.window.Fps().Tick();
+            v.window.FpsTimer();
             ++ticks;
             framesShown.push_back(v.window.CurrentFrame());
           }
@@ -321,14 +331,15 @@ void ExportWindowTest::cancelChangesNothing() {
   QVERIFY(v.Click("Loop"));
   QVERIFY(v.Click("Play"));
   v.window.ExportCount() = -7;
-  const QTemporaryDir out;
+  const fs::path folder = fs::path(files_.Path("cancel.spr")).parent_path();
+  const QStringList before = FilesUnder(folder);
   v.dialogs.Clear();
   v.dialogs.Cancel();
   QVERIFY(v.window.SprBar().Click(kExportButton));
 
   QCOMPARE(v.dialogs.FileShows().size(), std::size_t{1});
   QVERIFY(v.dialogs.Messages().empty());
-  QVERIFY(FilesUnder(out.path().toStdString()).isEmpty());
+  QCOMPARE(FilesUnder(folder), before);
   QVERIFY(v.Idle());
   QCOMPARE(v.window.ExportCount(), -7);  // set only by an export that gets past the dialog
   QVERIFY(v.window.Fps().Enabled());
@@ -341,12 +352,14 @@ void ExportWindowTest::eachForm_data() {
   QTest::addColumn<QStringList>("written");  // "file:frame", or "file:*" for all frames
 
   // clang-format off
+  const QStringList bmps{"walk-01.bmp:1", "walk-02.bmp:2", "walk-03.bmp:3"};
+  const QStringList gifs{"walk-01.gif:1", "walk-02.gif:2", "walk-03.gif:3"};
   QTest::newRow("1 Bitmap")                       << 1 << "pick.bmp" << QStringList{"pick.bmp:2"};
   QTest::newRow("2 Gif Transparent")              << 2 << "pick.gif" << QStringList{"pick.gif:2"};
   QTest::newRow("3 Gif Non Transparent")          << 3 << "pick.gif" << QStringList{"pick.gif:2"};
-  QTest::newRow("4 All - Bitmap")                 << 4 << "walk.bmp" << QStringList{"walk-01.bmp:1", "walk-02.bmp:2", "walk-03.bmp:3"};
-  QTest::newRow("5 All - Gif Transparent")        << 5 << "walk.gif" << QStringList{"walk-01.gif:1", "walk-02.gif:2", "walk-03.gif:3"};
-  QTest::newRow("6 All - Gif Non Transparent")    << 6 << "walk.gif" << QStringList{"walk-01.gif:1", "walk-02.gif:2", "walk-03.gif:3"};
+  QTest::newRow("4 All - Bitmap")                 << 4 << "walk.bmp" << bmps;
+  QTest::newRow("5 All - Gif Transparent")        << 5 << "walk.gif" << gifs;
+  QTest::newRow("6 All - Gif Non Transparent")    << 6 << "walk.gif" << gifs;
   QTest::newRow("7 Animated Transparent")         << 7 << "anim.gif" << QStringList{"anim.gif:*"};
   QTest::newRow("8 Animated Non Transparent")     << 8 << "anim.gif" << QStringList{"anim.gif:*"};
   // clang-format on
@@ -497,8 +510,8 @@ void ExportWindowTest::drawnFrameBmpIsStrideWide() {
 }
 
 // Playback goes on while the animation is written: the writer lets events run before every
-// frame, and ticks then advance K and draw frames the writer has not reached yet. Only Open,
-// Save and Export are held off, and the file is the one a stopped viewer writes.
+// frame, and ticks and clicks then change K and draw frames the writer has not reached yet. Only
+// Open, Save and Export are held off, and the file is the one a stopped viewer writes.
 void ExportWindowTest::playbackDuringAnimatedExport() {
   const std::string sprite = files_.Sprite("play.spr", SampleFrames());
   const QTemporaryDir dir;
@@ -515,17 +528,23 @@ void ExportWindowTest::playbackDuringAnimatedExport() {
   QVERIFY(playing.Click("Loop"));
   QVERIFY(playing.Click("Play"));
   TickPump pump{playing};
+  playing.window.Fps().blockSignals(true);
   pump.Post();
   playing.Export(out / "playing.gif", 7);
   pump.on = false;
   QCoreApplication::removePostedEvents(&playing.window, QEvent::MetaCall);
+  playing.window.Fps().blockSignals(false);
 
-  QVERIFY2(pump.ticks >= 2, qPrintable(QString("%1 ticks ran during the export").arg(pump.ticks)));
-  QCOMPARE(pump.framesShown.front(), 2.0);
-  QCOMPARE(pump.framesShown[1], 3.0);
+  QCOMPARE(pump.ticks, 3);  // events ran once before each of the three frames
+  QVERIFY(pump.navigated);
+  QVERIFY(pump.paletteShown);
+  // Last, then ticks with Loop on: 3 -> 1, 2, 3. Frames 2 and 3 were drawn before the writer
+  // reached them.
+  QCOMPARE(pump.framesShown, (std::vector<double>{1, 2, 3}));
+  QCOMPARE(playing.window.Frames()[1].Width, 8);
+  QCOMPARE(playing.window.Frames()[2].Width, 4);
   QVERIFY(pump.busyEveryTime);
   QVERIFY(!pump.secondExportStarted);
-  QCOMPARE(playing.window.Frames()[2].Width, 4);  // frame 3 was drawn before the writer read it
   QVERIFY(playing.dialogs.Messages().empty());
   QVERIFY(playing.Idle());
   QVERIFY(playing.window.Fps().Enabled());
