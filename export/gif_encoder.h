@@ -11,11 +11,13 @@
 //   - data goes out in sub-blocks of 255 bytes, the last one partly filled, then a 0 terminator.
 //
 // The dictionary that the format describes as text keys (three decimal digits per pixel) is kept
-// here as a small open-addressing table of (prefix code, pixel) pairs that stays in L1 cache and
-// is emptied in constant time. Strings of one repeated pixel always form a chain (p p, p p p, ...),
-// so a run is walked by its length instead of pixel by pixel. Codes are collected 16 bits each and
-// packed eight at a time into nine bytes. The bytes are the same as the literal method's, which
-// the tests keep as the model.
+// here as a direct-mapped table of (prefix code, pixel) pairs, 16 bits a slot, that stays in L1
+// cache and is emptied in constant time, with a small spill table for the pairs whose slot is
+// taken. Strings of one repeated pixel always form a chain (p p, p p p, ...), so a run is walked
+// by its length instead of pixel by pixel, and stretches of single pixels that all miss (noise)
+// go eight at a time. Codes are collected 16 bits each, packed eight at a time into nine bytes,
+// and whole sub-blocks go to the output row by row. The bytes are the same as the literal
+// method's, which the tests keep as the model.
 #pragma once
 
 #include <array>
@@ -29,12 +31,12 @@ namespace pellmire {
 
 // The encoder's module state. The program owns one for its run and every export shares it, one
 // image at a time; the image count carries over from image to image and from export to export.
-// The dictionary is keys_ with runs_, the sub-block being assembled and its bit position are the
-// stream and its pending bits, the powers of two are a constant table.
+// The dictionary is slots_ with spill_ and runs_, the sub-block being assembled and its bit
+// position are the stream and its pending bits, the powers of two are a constant table.
 class GifEncoderState {
  public:
-  // Slots of the dictionary table: at most 253 of them are in use, so probes stay short.
-  static constexpr int kSlotBits = 12;
+  // Slots of the dictionary table: 14 bits of the pair (prefix code, pixel) choose one.
+  static constexpr int kSlotBits = 14;
   static constexpr std::uint32_t kSlots = 1u << kSlotBits;
 
   GifEncoderState();
@@ -69,16 +71,32 @@ class GifEncoderState {
   void Reserve(std::size_t bytes);
   void ReserveRowCodes(std::size_t codes);
   void StartStream();
+  // Appends the stream's bytes to `out` as sub-blocks: the whole ones only, keeping the rest, or
+  // (last) all of them, the last sub-block partly filled.
+  void MoveBlocks(Bytes& out, bool last);
   void FinishStream(Bytes& out);
+  void EncodeRows(const PixelGrid& grid, std::int32_t width, std::int32_t height, Bytes& out);
 
-  // Dictionary slots: generation (bits 26-31) | prefix code << 17 | pixel << 9 | code (0-8).
-  // Every slot of an older generation is numerically smaller than the current generation, so it
-  // counts as empty and emptying the table is one increment.
-  std::array<std::uint32_t, kSlots> keys_{};
-  std::uint32_t generation_ = 1;
+  // Runs `work` on a view of the dictionary's tables and counters, then keeps the counters.
+  template <class Work>
+  void WithDictionary(Work&& work);
+
+  // The dictionary: the slots, each holding generation | the rest of its pair | code, the spill
+  // table for pairs whose slot is taken, and the spill slots in use (see gif_encoder.cpp). The
+  // generations make emptying the tables an increment; sideEntries_ counts the entries of this
+  // generation kept elsewhere than in slots, so that slotsWritten_ knows whether the slots need
+  // a real clearing when the generations run out.
+  std::unique_ptr<std::uint16_t[]> slots_;
+  std::unique_ptr<std::uint32_t[]> spill_;
+  std::array<std::uint16_t, 256> spilled_{};
+  std::uint32_t spillCount_ = 0;
+  std::uint32_t sideEntries_ = 0;
+  bool slotsWritten_ = false;
+  std::uint32_t tableGeneration_ = 0;
+  std::uint32_t runGeneration_ = 0;
   std::int32_t entries_ = 0;
   // Strings of one pixel value p repeated: they always form the chain p p, p p p, ... up to some
-  // length m, so a run of p is walked by its length. runs_[p] = generation | m; the code of p
+  // length m, so a run of p is walked by its length. runs_[p] = run generation | m; the code of p
   // repeated j times is runCodes_[p * 256 + j].
   std::array<std::uint32_t, 256> runs_{};
   std::unique_ptr<std::uint16_t[]> runCodes_;
