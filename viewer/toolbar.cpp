@@ -13,10 +13,10 @@ Toolbar::Toolbar(QSize buttonSize, QSize iconSize, Qt::ToolButtonStyle style, QW
   setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
-void Toolbar::AddButton(const ButtonSpec& spec) {
-  Entry entry{spec, nullptr, nullptr};
+void Toolbar::AddButton(const ButtonDesign& design) {
+  Entry entry{design, nullptr, nullptr};
   const int index = Count() + 1;
-  switch (spec.Style) {
+  switch (design.Style) {
     case ButtonStyle::Separator:
       entry.Action = addSeparator();
       break;
@@ -33,12 +33,12 @@ void Toolbar::AddButton(const ButtonSpec& spec) {
       button->setToolButtonStyle(toolButtonStyle());
       button->setIconSize(iconSize());
       button->setFixedSize(buttonSize_);
-      button->setIcon(spec.Icon);
-      button->setText(QString::fromStdString(spec.Caption));
-      button->setToolTip(QString::fromStdString(spec.ToolTip));
-      button->setCheckable(spec.Style == ButtonStyle::Check);
-      button->setChecked(spec.Value != 0);
-      button->setEnabled(spec.Enabled);
+      button->setIcon(design.Icon);
+      button->setText(QString::fromStdString(design.Caption));
+      button->setToolTip(QString::fromStdString(design.ToolTip));
+      button->setCheckable(design.Style == ButtonStyle::Check);
+      button->setChecked(design.Value != 0);
+      button->setEnabled(design.Enabled);
       button->setFocusPolicy(Qt::NoFocus);
       // QToolButton toggles a checkable button before `clicked`, as the handlers expect.
       connect(button, &QToolButton::clicked, this, [this, index] { emit ButtonClick(index); });
@@ -47,15 +47,15 @@ void Toolbar::AddButton(const ButtonSpec& spec) {
       break;
     }
   }
-  entry.Action->setVisible(spec.Visible);
+  entry.Action->setVisible(design.Visible);
   buttons_.push_back(entry);
 }
 
-bool Toolbar::ButtonEnabled(int index) const { return At(index).Spec.Enabled; }
+bool Toolbar::ButtonEnabled(int index) const { return At(index).Design.Enabled; }
 
 void Toolbar::SetButtonEnabled(int index, bool enabled) {
   Entry& e = buttons_.at(static_cast<std::size_t>(index - 1));
-  e.Spec.Enabled = enabled;
+  e.Design.Enabled = enabled;
   if (e.Button != nullptr) e.Button->setEnabled(enabled);
 }
 
@@ -83,7 +83,7 @@ QString Toolbar::ButtonCaption(int index) const {
 
 bool Toolbar::Click(int index) {
   const Entry& e = At(index);
-  if (e.Button == nullptr || !ButtonVisible(index) || !e.Spec.Enabled || !isEnabled()) return false;
+  if (e.Button == nullptr || !ButtonVisible(index) || !e.Design.Enabled || !isEnabled()) return false;
   e.Button->click();
   return true;
 }

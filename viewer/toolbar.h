@@ -15,7 +15,7 @@ namespace pellmire {
 
 enum class ButtonStyle { Push, Check, Separator, Placeholder };
 
-struct ButtonSpec {
+struct ButtonDesign {
   ButtonStyle Style = ButtonStyle::Push;
   std::string Key;
   std::string Caption;
@@ -33,12 +33,12 @@ class Toolbar final : public QToolBar {
   // Every button has the same size; captions stand beside or without the image per `style`.
   Toolbar(QSize buttonSize, QSize iconSize, Qt::ToolButtonStyle style, QWidget* parent = nullptr);
 
-  void AddButton(const ButtonSpec& spec);
+  void AddButton(const ButtonDesign& design);
   int Count() const { return static_cast<int>(buttons_.size()); }
 
   // Button properties by 1-based index.
-  const std::string& Key(int index) const { return At(index).Spec.Key; }
-  ButtonStyle Style(int index) const { return At(index).Spec.Style; }
+  const std::string& Key(int index) const { return At(index).Design.Key; }
+  ButtonStyle Style(int index) const { return At(index).Design.Style; }
   bool ButtonEnabled(int index) const;
   void SetButtonEnabled(int index, bool enabled);
   bool ButtonVisible(int index) const;
@@ -58,7 +58,7 @@ class Toolbar final : public QToolBar {
 
  private:
   struct Entry {
-    ButtonSpec Spec;
+    ButtonDesign Design;
     QToolButton* Button = nullptr;  // push and check buttons
     QAction* Action = nullptr;      // what the toolbar shows: button, separator or placeholder
   };
