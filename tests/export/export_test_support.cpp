@@ -71,6 +71,20 @@ OwnedGrid GridOf(const std::vector<Bytes>& rows) {
   return g;
 }
 
+Bytes RowWithoutRepeatedPairs(std::size_t width, unsigned start) {
+  std::vector<bool> used(256 * 256, false);
+  Bytes row = {static_cast<std::uint8_t>(start)};
+  while (row.size() < width) {
+    const unsigned last = row.back();
+    unsigned next = (last + 1) % 256;
+    while (used[last * 256 + next]) next = (next + 1) % 256;
+    used[last * 256 + next] = true;
+    row.push_back(static_cast<std::uint8_t>(next));
+  }
+  row.resize(width);
+  return row;
+}
+
 CodeStream ReadCodes(std::span<const std::uint8_t> section) {
   CodeStream s;
   if (section.empty()) return s;

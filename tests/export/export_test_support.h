@@ -54,6 +54,10 @@ struct OwnedGrid {
 };
 OwnedGrid GridOf(const std::vector<Bytes>& rows);
 
+// A row in which no pair of neighbouring pixels comes back, so every dictionary lookup misses:
+// each step takes the first value whose pair with the previous pixel is still unused.
+Bytes RowWithoutRepeatedPairs(std::size_t width, unsigned start = 0);
+
 // The image data section (minimum code size .. terminator) read back into its 9-bit codes.
 struct CodeStream {
   std::uint8_t minimumCodeSize = 0;

@@ -13,25 +13,12 @@ namespace {
 
 using testing_support::GridOf;
 using testing_support::OwnedGrid;
+using testing_support::RowWithoutRepeatedPairs;
 
 struct GridCase {
   std::string name;
   OwnedGrid grid;
 };
-
-Bytes NoRepeatedPairs(std::size_t width, unsigned start) {
-  std::vector<bool> used(256 * 256, false);
-  Bytes row = {static_cast<std::uint8_t>(start)};
-  while (row.size() < width) {
-    const unsigned last = row.back();
-    unsigned next = (last + 1) % 256;
-    while (used[last * 256 + next]) next = (next + 1) % 256;
-    used[last * 256 + next] = true;
-    row.push_back(static_cast<std::uint8_t>(next));
-  }
-  row.resize(width);
-  return row;
-}
 
 OwnedGrid Random(std::int32_t w, std::int32_t h, unsigned colours, unsigned seed) {
   std::mt19937 rng(seed);
@@ -67,7 +54,8 @@ std::vector<GridCase> Cases() {
   cases.push_back({"FlatOverflowing32767x1", GridOf({Bytes(32767, 4)})});
   cases.push_back({"Width1Column", GridOf({{3}, {0}, {255}, {3}})});
   for (const std::size_t w : {std::size_t{224}, std::size_t{225}, std::size_t{255}, std::size_t{1000}}) {
-    cases.push_back({"NoRepeatedPairs" + std::to_string(w), GridOf({NoRepeatedPairs(w, 0), NoRepeatedPairs(w, 77)})});
+    cases.push_back(
+        {"NoRepeatedPairs" + std::to_string(w), GridOf({RowWithoutRepeatedPairs(w, 0), RowWithoutRepeatedPairs(w, 77)})});
   }
   cases.push_back({"Height0", GridOf({})});
   cases.push_back({"Height1", Random(37, 1, 256, 5)});

@@ -12,6 +12,7 @@ namespace {
 
 using testing_support::GridOf;
 using testing_support::OwnedGrid;
+using testing_support::RowWithoutRepeatedPairs;
 using testing_support::ReadCodes;
 
 Bytes Encode(GifEncoderState& gif, const OwnedGrid& g) {
@@ -23,22 +24,6 @@ Bytes Encode(GifEncoderState& gif, const OwnedGrid& g) {
 Bytes Encode(const std::vector<Bytes>& rows) {
   GifEncoderState gif;
   return Encode(gif, GridOf(rows));
-}
-
-// A row in which no pair of neighbouring pixels comes back, so every lookup misses: each step
-// takes the first value whose pair with the previous pixel is still unused.
-Bytes RowWithoutRepeatedPairs(std::size_t width) {
-  std::vector<bool> used(256 * 256, false);
-  Bytes row = {0};
-  while (row.size() < width) {
-    const unsigned last = row.back();
-    unsigned next = (last + 1) % 256;
-    while (used[last * 256 + next]) next = (next + 1) % 256;
-    used[last * 256 + next] = true;
-    row.push_back(static_cast<std::uint8_t>(next));
-  }
-  row.resize(width);
-  return row;
 }
 
 struct WorkedExample {
