@@ -1,4 +1,5 @@
-// Fuzz target: whatever the reader accepts, written as BMP, still GIF (both kinds) and animated GIF.
+// Fuzz target: whatever the reader accepts, written as BMP, still GIF (both kinds) and animated GIF,
+// and through one of the eight export forms.
 //
 // The writers run their whole file path against an in-memory file layer. Every BMP is checked
 // field by field against its frame; every GIF is read back with giflib and compared pixel by pixel
@@ -11,8 +12,11 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "export/batch_file_name.h"
 #include "export/bmp_writer.h"
+#include "export/export_forms.h"
 #include "export/gif_records.h"
 #include "export/gif_writer.h"
 #include "fuzz/fuzz_check.h"
@@ -162,6 +166,54 @@ void CheckAnimatedGif(GifEncoderState& gif, MemoryFileLayer& files, const SprHea
   PELLMIRE_REQUIRE(decoded.screenWidth == screenW && decoded.screenHeight == screenH);
 }
 
+// The export forms as the Export command runs them. The form, the chosen name and the current
+// frame come from the two ignored header bytes, so the fuzzer steers them.
+void CheckExportForm(GifEncoderState& gif, MemoryFileLayer& files, const SprHeader& header, const SprFrames& frames,
+                     std::int32_t count, std::uint8_t steerK, std::uint8_t steerForm) {
+  static const char* const kChosen[] = {"out.gif", "walking", "ab", "x", "\xC3\xB1" "and" "\xC3\xBA" ".bmp"};
+  const int form = steerForm % 10;  // 1 to 8 are the dialog's entries; 0 and 9 write nothing
+  const std::string path = "/pellmire-fuzz-no-such-folder/" + std::string(kChosen[steerForm / 10 % 5]);
+  const bool single = form >= 1 && form <= 3;
+  if (single && count == 0) return;  // frame 1 is beyond the budget
+  const std::int32_t k = 1 + (steerK >> 1) % std::max(count, 1);
+  const ExportJob job{static_cast<ExportForm>(form), path, k, count};
+
+  files.Clear();
+  std::vector<std::string> reported;
+  int yields = 0;
+  const WriteResult result =
+      WriteExport(gif, header, frames, job, [&] { ++yields; }, [&](const std::string& p) { reported.push_back(p); });
+  PELLMIRE_REQUIRE(result.ok);
+  PELLMIRE_REQUIRE(files.OpenCount() == 0);
+
+  std::vector<std::string> expected;  // the files, in the order they must be written
+  if (single || form == 7 || form == 8) expected.push_back(path);
+  if (form >= 4 && form <= 6) {
+    for (std::int32_t i = 1; i <= count; ++i) expected.push_back(BatchFileName(path, i, form == 4 ? ".bmp" : ".gif"));
+  }
+  PELLMIRE_REQUIRE(reported == expected);
+  PELLMIRE_REQUIRE(files.Files().size() == expected.size());  // distinct names, no temporary file
+  PELLMIRE_REQUIRE(yields == (form == 7 || form == 8 ? count : 0));
+
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const auto landed = files.Files().find(expected[i]);
+    PELLMIRE_REQUIRE(landed != files.Files().end());
+    if (form == 7 || form == 8) {
+      PELLMIRE_REQUIRE(Decode(landed->second).images.size() == static_cast<std::size_t>(count));
+      continue;
+    }
+    const SprFrame& f = frames[single ? static_cast<std::size_t>(k - 1) : i];
+    if (form == 1 || form == 4) {
+      PELLMIRE_REQUIRE(landed->second == BmpFileBytes(header, f));
+    } else {
+      const DecodedGif decoded = Decode(landed->second);
+      PELLMIRE_REQUIRE(decoded.signature == (form == 2 || form == 5 ? "GIF89a" : "GIF87a"));
+      PELLMIRE_REQUIRE(decoded.images.size() == 1);
+      CheckImage(f, decoded.images[0]);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pellmire::fuzz
 
@@ -202,5 +254,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // The two ignored header bytes choose the animation's transparency, so the fuzzer steers it.
   CheckAnimatedGif(gif, files, header, frames, affordable, (data[6] & 1) != 0);
+  CheckExportForm(gif, files, header, frames, affordable, data[6], data[7]);
   return 0;
 }

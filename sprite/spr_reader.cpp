@@ -127,7 +127,12 @@ OpenOutcome OpenSpr(const std::string& path, SprHeader& header, SprFrames& frame
     return OpenOutcome::Damaged;
   };
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return report("\"" + path + "\" is a folder, not a file.");
+  const auto status = std::filesystem::status(path, ec);
+  if (std::filesystem::is_directory(status)) return report("\"" + path + "\" is a folder, not a file.");
+  // A pipe or a device would block the open or never end; only a regular file is a sprite file.
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    return report("\"" + path + "\" is not a regular file.");
+  }
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) return report("\"" + path + "\" cannot be opened: " + std::strerror(errno) + ".");
   const std::uintmax_t length = std::filesystem::file_size(path, ec);

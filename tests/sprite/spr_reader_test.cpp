@@ -1,5 +1,6 @@
 // Reading SPR files: the frames array, wrong signatures, damaged files and sizes past 16 bits.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -219,6 +220,15 @@ TEST_F(SprReaderTest, MissingFileAndFolderAreDamagedWithTheirReason) {
   EXPECT_EQ(warnings_[1].text,
             "Ocurrió un error mientras se intentaba abrir el fichero\n\"" + dir_.string() + "\" is a folder, not a file.");
   EXPECT_EQ(frames_, frames);
+}
+
+TEST_F(SprReaderTest, PipeIsRefusedWithoutWaitingForAWriter) {
+  const std::string pipe = (dir_ / "pipe.spr").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_EQ(Open(pipe), OpenOutcome::Damaged);
+  ASSERT_EQ(warnings_.size(), 1u);
+  EXPECT_EQ(warnings_[0].text,
+            "Ocurrió un error mientras se intentaba abrir el fichero\n\"" + pipe + "\" is not a regular file.");
 }
 
 TEST(LoadSpr, ReadsAnInMemoryImageLikeAFile) {
