@@ -404,6 +404,7 @@ void ExportWindowTest::eachForm() {
       continue;
     }
     const int k = frame.toInt();
+    QVERIFY2(k >= 1 && k <= 3, qPrintable("no frame " + frame));
     if (entry == 1 || entry == 4) {
       const int w0 = kSizes[k - 1].w;
       CheckBmp(file, k, k <= 2 ? Stride(w0) : w0);  // a drawn frame's bitmap is as wide as its stride
