@@ -39,9 +39,19 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+// Why a file cannot be used, in words for the second line of the open error message. Thrown
+// and caught inside this file only; callers get an OpenResult.
+struct SprDamaged {
+  std::string why;
+};
+
 [[noreturn]] void Damaged(std::string why) { throw SprDamaged{std::move(why)}; }
 
 std::string FrameWhat(std::int32_t number) { return "frame " + std::to_string(number); }
+
+OpenResult DamagedResult(const std::string& why) {
+  return {OpenOutcome::Damaged, Warning{kOpenErrorTitle, std::string(kOpenErrorText) + "\n" + why}};
+}
 
 }  // namespace
 
@@ -64,7 +74,12 @@ bool MemorySprInput::Fetch(std::uint64_t offset, std::uint8_t* into, std::size_t
   return true;
 }
 
-SprHeader ReadSprHeader(SprInput& in, const WarningSink& warn) {
+namespace {
+
+// Reads the palette from the last 1024 bytes, then checks the signature. On a mismatch it returns
+// an empty record (Count 0, empty Palette) and sets `wrongSignature`; otherwise it leaves the
+// position at offset 8, where the first frame record starts. Throws SprDamaged.
+SprHeader ReadSprHeader(SprInput& in, bool& wrongSignature) {
   const std::uint64_t length = in.Length();
   if (length < kPaletteSize) {
     Damaged("The file is " + std::to_string(length) + " bytes long, shorter than the 1024-byte palette it must end with.");
@@ -76,7 +91,7 @@ SprHeader ReadSprHeader(SprInput& in, const WarningSink& warn) {
   in.Seek(0);
   const auto signature = in.ReadBytes(kSignature.size(), "the signature");
   if (!std::equal(kSignature.begin(), kSignature.end(), signature.begin())) {
-    if (warn) warn({kOpenErrorTitle, kOpenErrorText});
+    wrongSignature = true;
     return {};
   }
   const std::int16_t count = in.ReadInt16("the header");
@@ -85,6 +100,8 @@ SprHeader ReadSprHeader(SprInput& in, const WarningSink& warn) {
   return {count, std::move(palette)};
 }
 
+// Reads one frame record at the current position and returns it unpacked, Number set.
+// Throws SprDamaged when the record is cut short or cannot describe a frame.
 SprFrame ReadSprFrame(SprInput& in, std::int32_t number) {
   const std::string what = FrameWhat(number);
   const std::int16_t width = in.ReadInt16(what.c_str());
@@ -102,9 +119,12 @@ SprFrame ReadSprFrame(SprInput& in, std::int32_t number) {
   return {width, height, packedSize, number, UnpackFrame(packed, width)};
 }
 
-OpenOutcome LoadSpr(SprInput& in, SprHeader& header, SprFrames& frames, const WarningSink& warn) {
+}  // namespace
+
+OpenResult LoadSpr(SprInput& in, SprHeader& header, SprFrames& frames) {
   try {
-    SprHeader fresh = ReadSprHeader(in, warn);
+    bool wrongSignature = false;
+    SprHeader fresh = ReadSprHeader(in, wrongSignature);
     SprFrames freshFrames;
     // Each record takes at least 6 bytes, so a count the file cannot hold reserves no more.
     freshFrames.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(fresh.Count), in.Remaining() / 6)) + 1);
@@ -112,20 +132,17 @@ OpenOutcome LoadSpr(SprInput& in, SprHeader& header, SprFrames& frames, const Wa
     freshFrames.emplace_back();  // element Count: the empty record
     header = std::move(fresh);
     frames = std::move(freshFrames);
-    return OpenOutcome::Opened;
+    if (wrongSignature) return {OpenOutcome::WrongSignature, Warning{kOpenErrorTitle, kOpenErrorText}};
+    return {OpenOutcome::Opened, std::nullopt};
   } catch (const SprDamaged& damage) {
-    if (warn) warn({kOpenErrorTitle, std::string(kOpenErrorText) + "\n" + damage.why});
-    return OpenOutcome::Damaged;
+    return DamagedResult(damage.why);
   }
 }
 
-OpenOutcome OpenSpr(const std::string& path, SprHeader& header, SprFrames& frames, const WarningSink& warn) {
-  if (path.empty()) return OpenOutcome::NoPath;
+OpenResult OpenSpr(const std::string& path, SprHeader& header, SprFrames& frames) {
+  if (path.empty()) return {};
 
-  const auto report = [&](const std::string& why) {
-    if (warn) warn({kOpenErrorTitle, std::string(kOpenErrorText) + "\n" + why});
-    return OpenOutcome::Damaged;
-  };
+  const auto report = [&](const std::string& why) { return DamagedResult(why); };
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
   if (std::filesystem::is_directory(status)) return report("\"" + path + "\" is a folder, not a file.");
@@ -139,7 +156,7 @@ OpenOutcome OpenSpr(const std::string& path, SprHeader& header, SprFrames& frame
   if (ec) return report("\"" + path + "\" cannot be read: " + ec.message() + ".");
 
   FileSprInput in(file.get(), length);
-  return LoadSpr(in, header, frames, warn);
+  return LoadSpr(in, header, frames);
 }
 
 }  // namespace pellmire
