@@ -10,7 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <vector>
 #include <span>
 #include <string>
 
@@ -80,13 +82,80 @@ class MemorySprInput final : public SprInput {
   std::span<const std::uint8_t> bytes_;
 };
 
-// Reads the whole sprite into fresh records and hands them to the caller only when every frame
-// has been read (Opened or WrongSignature). OpenSpr calls it with the opened file; tests and
-// fuzzers with a MemorySprInput. A caller that must keep its old sprite while it shows the
-// warning reads into fresh records and moves them in afterwards.
-OpenResult LoadSpr(SprInput& in, SprHeader& header, SprFrames& frames);
+// An SPR file opened by path, kept open across calls (the scan, then each frame). It is opened
+// once, by descriptor and without blocking, and refused unless it is a regular file, so a pipe or
+// device swapped in at the path cannot hang the reader.
+class SprFile final : public SprInput {
+ public:
+  // The open file, or nullptr and `failure` set (NoPath for an empty path, else Damaged).
+  static std::unique_ptr<SprFile> Open(const std::string& path, OpenResult& failure);
+  ~SprFile() override;
+  SprFile(const SprFile&) = delete;
+  SprFile& operator=(const SprFile&) = delete;
+  std::uint64_t Length() const override { return length_; }
+
+ protected:
+  bool Fetch(std::uint64_t offset, std::uint8_t* into, std::size_t n) override;
+
+ private:
+  SprFile(int fd, std::uint64_t length) : fd_(fd), length_(length) {}
+  int fd_;
+  std::uint64_t length_;
+};
+
+// How much an open may take. Decoded bytes count, per frame, the larger of its unpacked pixel
+// string and its padded row stride times its height: what the reader holds, what drawing widens it
+// to and what every writer's image is. The sum over the frames is checked before any pixel is
+// allocated, so it also bounds what an export writes.
+inline constexpr std::uint64_t kDefaultMaxDecoded = std::uint64_t{1} << 30;  // 1 GiB
+struct OpenLimits {
+  std::uint64_t maxDecodedBytes = kDefaultMaxDecoded;
+};
+
+// One frame record as the scan found it, checked, with no pixels.
+struct SprIndexEntry {
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;
+  std::int32_t PackedSize = 0;
+  std::int32_t Number = 0;          // 1-based position in the file
+  std::uint64_t DataOffset = 0;     // where the packed bytes start
+  std::int64_t DecodedPixels = 0;   // what the packed bytes decode to
+  std::uint64_t UnpackedBytes = 0;  // the size of the frame's Pixels once read
+  std::uint64_t DecodedBytes = 0;   // what the frame counts against the budget
+};
+
+struct SprIndex {
+  SprHeader header;                   // Count and Palette, as an open gives them
+  std::vector<SprIndexEntry> frames;  // Count entries
+  std::uint64_t decodedBytes = 0;     // the sum over the frames
+};
+
+struct ScanResult {
+  OpenResult result;  // Opened, WrongSignature (empty index) or Damaged
+  SprIndex index;
+};
+
+// The first pass: reads the palette and every frame record, checks them and sizes each frame from
+// its packed data, keeping no pixels; refuses the file when the frames would take more than the
+// budget.
+ScanResult ScanSpr(SprInput& in, const OpenLimits& limits = {});
+
+// A frame decoded from its index entry: `frame` when `why` is empty, else why it could not be read
+// (for the second line of the open error message).
+struct FrameRead {
+  SprFrame frame;
+  std::string why;
+  bool ok() const { return why.empty(); }
+};
+FrameRead ReadIndexedFrame(SprInput& in, const SprIndexEntry& entry);
+
+// Reads the whole sprite into fresh records (scan, then every frame) and hands them to the caller
+// only when every frame has been read (Opened or WrongSignature). OpenSpr calls it with the opened
+// file; tests and fuzzers with a MemorySprInput. A caller that must keep its old sprite while it
+// shows the warning reads into fresh records and moves them in afterwards.
+OpenResult LoadSpr(SprInput& in, SprHeader& header, SprFrames& frames, const OpenLimits& limits = {});
 
 // Opens the SPR file at `path`: header and frames are replaced wholesale unless it is Damaged.
-OpenResult OpenSpr(const std::string& path, SprHeader& header, SprFrames& frames);
+OpenResult OpenSpr(const std::string& path, SprHeader& header, SprFrames& frames, const OpenLimits& limits = {});
 
 }  // namespace pellmire
