@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
@@ -14,7 +15,7 @@
 #include "viewer/draw_frame.h"
 #include "viewer/palette_window.h"
 #include "viewer/sign_space_text.h"
-#include "viewer/spr_export_host.h"
+#include "viewer/twips.h"
 
 // Resources of a static library are registered by hand: nothing else references them.
 static void InitViewerResources() { Q_INIT_RESOURCE(icons); }
@@ -22,9 +23,6 @@ static void InitViewerResources() { Q_INIT_RESOURCE(icons); }
 namespace pellmire {
 
 namespace {
-
-// Design sizes are in twips, 15 to the pixel.
-constexpr int Px(int twips) { return twips / 15; }
 
 QIcon Icon(const char* name) { return QIcon(QString(":/icons/") + name + ".png"); }
 
@@ -40,7 +38,7 @@ void AddRule(QWidget* parent, int y, QPalette::ColorRole role) {
 
 }  // namespace
 
-Spr::Spr(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs) {
+Spr::Spr(Dialogs& dialogs, GifEncoderState& gif, QWidget* parent) : QWidget(parent), dialogs_(dialogs), gif_(gif) {
   InitViewerResources();
   // A fixed single border without a maximize box: the window cannot be resized.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -172,6 +170,8 @@ void Spr::BeginBusy(const char* caption) {
   for (const int index : {kOpenButton, kSaveButton, kExportButton}) sprBar_->SetButtonEnabled(index, false);
 }
 
+void Spr::BeginBusy() { BeginBusy(kWritingCaption); }
+
 void Spr::EndBusy() {
   setWindowTitle(kAppTitle);
   for (const int index : {kOpenButton, kSaveButton, kExportButton}) sprBar_->SetButtonEnabled(index, true);
@@ -220,10 +220,17 @@ void Spr::SaveCommand() {
   EndBusy();
 }
 
-void Spr::ExportCommandClick() {
-  if (!exportCommand_) return;
-  SprExportHost host(*this);
-  exportCommand_(host);
+void Spr::ExportCommandClick() { RunExportCommand(*this, gif_); }
+
+SaveDialogAnswer Spr::ShowSaveDialog(const std::string& title, const std::string& filter) {
+  const FileDialogAnswer answer = dialogs_.ShowSave({title, filter});
+  return {answer.FileName, answer.FilterIndex};
+}
+
+void Spr::ProcessEvents() { QCoreApplication::processEvents(); }
+
+void Spr::ShowWarning(const std::string& title, const std::string& text) {
+  dialogs_.MsgBox(text, MessageIcon::Warning, title);
 }
 
 SprPal& Spr::LoadPalette() {
