@@ -6,6 +6,10 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
@@ -36,6 +40,15 @@ void AddRule(QWidget* parent, int y, QPalette::ColorRole role) {
   rule->setPalette(palette);
 }
 
+// The first local file of a drop, or "" when it holds none.
+std::string DroppedFile(const QMimeData* data) {
+  if (data == nullptr) return {};
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile()) return url.toLocalFile().toStdString();
+  }
+  return {};
+}
+
 }  // namespace
 
 Spr::Spr(Dialogs& dialogs, GifEncoderState& gif, QWidget* parent) : QWidget(parent), dialogs_(dialogs), gif_(gif) {
@@ -51,6 +64,7 @@ Spr::Spr(Dialogs& dialogs, GifEncoderState& gif, QWidget* parent) : QWidget(pare
   font.setPointSizeF(8.25);
   setFont(font);
   setFixedSize(Px(4260), Px(5250));
+  setAcceptDrops(true);
 
   BuildFileToolbar();
   AddRule(this, Px(660), QPalette::Dark);
@@ -147,6 +161,18 @@ void Spr::showEvent(QShowEvent* event) {
   }
 }
 
+void Spr::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFile(event->mimeData()).empty() && sprBar_->ButtonEnabled(kOpenButton)) event->acceptProposedAction();
+}
+
+void Spr::dropEvent(QDropEvent* event) {
+  const std::string path = DroppedFile(event->mimeData());
+  if (path.empty()) return;
+  event->acceptProposedAction();
+  // Opened once the drop has finished, so that its messages do not run inside the drag.
+  QMetaObject::invokeMethod(this, [this, path] { OpenFile(path); }, Qt::QueuedConnection);
+}
+
 void Spr::closeEvent(QCloseEvent* event) {
   // Unload: the palette window goes with the main window.
   fps_->SetEnabled(false);
@@ -178,8 +204,17 @@ void Spr::EndBusy() {
 }
 
 void Spr::OpenCommand() {
-  const std::string tooltipBefore = sprBG_->ToolTipText();
   const FileDialogAnswer answer = dialogs_.ShowOpen({"Open Spr ....", "Game SPR File |*.spr"});
+  OpenChosen(answer);
+}
+
+void Spr::OpenFile(const std::string& path) {
+  if (!sprBar_->ButtonEnabled(kOpenButton) || !sprBar_->isEnabled()) return;
+  OpenChosen({path, 1});
+}
+
+void Spr::OpenChosen(const FileDialogAnswer& answer) {
+  const std::string tooltipBefore = sprBG_->ToolTipText();
   sprBG_->SetToolTipText(answer.FileName);
 
   const OpenOutcome outcome = OpenSpr(answer.FileName, header_, frames_, [this](const Warning& warning) {

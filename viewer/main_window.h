@@ -83,6 +83,11 @@ class Spr final : public QWidget, public ExportHost {
   void ViewPaletteClick();
   void SprBGMouseDown(Qt::MouseButton button);
 
+  // Opens `path` exactly as the Open command does when that name is chosen in its dialog (the same
+  // steps, the same messages). Does nothing while the Open button is disabled. The command line
+  // and a file dropped on the window open through here.
+  void OpenFile(const std::string& path);
+
   // ExportHost: what the Export command asks of the window.
   SaveDialogAnswer ShowSaveDialog(const std::string& title, const std::string& filter) override;
   void BeginBusy() override;
@@ -93,6 +98,8 @@ class Spr final : public QWidget, public ExportHost {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -102,6 +109,7 @@ class Spr final : public QWidget, public ExportHost {
   void BuildContextMenu();
 
   void OpenCommand();
+  void OpenChosen(const FileDialogAnswer& answer);
   void SaveCommand();
   void ExportCommandClick();
   // The busy framing of the file commands: caption, then buttons 1, 4 and 5 in that order.
