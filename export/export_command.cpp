@@ -9,12 +9,6 @@ namespace pellmire {
 
 namespace {
 
-constexpr const char* kBusyCaption = "Pellmire - Viewer Spr - Writting";
-constexpr const char* kIdleCaption = "Pellmire - Viewer Spr";
-constexpr int kOpenButton = 1;
-constexpr int kSaveButton = 4;
-constexpr int kExportButton = 5;
-
 bool IsDialogEntry(int filterIndex) {
   return filterIndex >= static_cast<int>(ExportForm::Bitmap) &&
          filterIndex <= static_cast<int>(ExportForm::AnimatedNonTransparent);
@@ -26,14 +20,11 @@ void RunExportCommand(ExportHost& host, GifEncoderState& gif) {
   const SaveDialogAnswer answer = host.ShowSaveDialog(kExportDialogTitle, kExportFilter);
   if (answer.FileName.empty()) return;  // cancelled: nothing changes
 
-  host.SetCaption(kBusyCaption);
-  host.SetFileButtonEnabled(kOpenButton, false);
-  host.SetFileButtonEnabled(kSaveButton, false);
-  host.SetFileButtonEnabled(kExportButton, false);
+  host.BeginBusy();
   host.ExportCount() = host.Header().Count;
 
   if (IsDialogEntry(answer.FilterIndex)) {
-    const ExportJob job{static_cast<ExportForm>(answer.FilterIndex), answer.FileName, host.CurrentFrame(),
+    const ExportJob job{static_cast<ExportForm>(answer.FilterIndex), answer.FileName, host.CurrentFrameNumber(),
                         host.ExportCount()};
     WriteResult result;
     try {
@@ -48,10 +39,7 @@ void RunExportCommand(ExportHost& host, GifEncoderState& gif) {
   }
 
   // Whatever happened, the window ends in its normal state.
-  host.SetCaption(kIdleCaption);
-  host.SetFileButtonEnabled(kOpenButton, true);
-  host.SetFileButtonEnabled(kSaveButton, true);
-  host.SetFileButtonEnabled(kExportButton, true);
+  host.EndBusy();
 }
 
 }  // namespace pellmire

@@ -1,8 +1,8 @@
 // The Export command: asks for a target and one of eight export forms, then writes the current
 // frame, every frame as numbered files, or all frames as one animated GIF.
 //
-// The command is plain C++: the main window hands it an ExportHost (its dialog, caption, file
-// toolbar, frame counter and sprite), so that it can be driven without any window in tests.
+// The command is plain C++: the main window is its ExportHost (its dialog, its busy state, its
+// frame counter and sprite), so that it can be driven without any window in tests.
 #pragma once
 
 #include <cstdint>
@@ -44,11 +44,12 @@ class ExportHost {
   virtual ~ExportHost() = default;
   // Modal save dialog; the filter is label|pattern pairs joined by vertical bars.
   virtual SaveDialogAnswer ShowSaveDialog(const std::string& title, const std::string& filter) = 0;
-  virtual void SetCaption(const std::string& caption) = 0;
-  // File toolbar buttons by 1-based index: 1 Open, 4 Save, 5 Export.
-  virtual void SetFileButtonEnabled(int index, bool enabled) = 0;
+  // The window's busy state while the files are written, and its normal state afterwards (the
+  // window's caption and its Open, Save and Export buttons).
+  virtual void BeginBusy() = 0;
+  virtual void EndBusy() = 0;
   // The current frame number K, 1-based, as the status bar holds it.
-  virtual int CurrentFrame() const = 0;
+  virtual int CurrentFrameNumber() const = 0;
   virtual const SprHeader& Header() const = 0;
   virtual SprFrames& Frames() = 0;
   // The window's ExportCount field: set to Header().Count by every export past the dialog.

@@ -1,5 +1,5 @@
-// The Export command driven through a fake main window: the dialog, the busy caption and buttons
-// in their order, each of the eight forms, batch names, cancelling and failures.
+// The Export command driven through a fake main window: the dialog, the busy state around the
+// writing, each of the eight forms, batch names, cancelling and failures.
 #include <gtest/gtest.h>
 
 #include "export/batch_file_name.h"
@@ -23,11 +23,9 @@ class FakeWindow : public ExportHost {
     dialogFilter = filter;
     return answer;
   }
-  void SetCaption(const std::string& caption) override { log.push_back("caption " + caption); }
-  void SetFileButtonEnabled(int index, bool enabled) override {
-    log.push_back((enabled ? "enable " : "disable ") + std::to_string(index));
-  }
-  int CurrentFrame() const override { return current; }
+  void BeginBusy() override { log.push_back("busy"); }
+  void EndBusy() override { log.push_back("idle"); }
+  int CurrentFrameNumber() const override { return current; }
   const SprHeader& Header() const override { return sprite.header; }
   SprFrames& Frames() override { return sprite.frames; }
   std::int32_t& ExportCount() override { return exportCount; }
@@ -44,8 +42,9 @@ class FakeWindow : public ExportHost {
   std::string dialogFilter;
 };
 
-const std::vector<std::string> kBusy = {"caption Pellmire - Viewer Spr - Writting", "disable 1", "disable 4", "disable 5"};
-const std::vector<std::string> kIdle = {"caption Pellmire - Viewer Spr", "enable 1", "enable 4", "enable 5"};
+// The window's caption and buttons in their order are the window's own test (export_window_test).
+const std::vector<std::string> kBusy = {"busy"};
+const std::vector<std::string> kIdle = {"idle"};
 
 std::vector<std::string> Framed(const std::vector<std::string>& middle) {
   std::vector<std::string> log = {"dialog Export Spr to..."};
@@ -153,7 +152,7 @@ TEST_F(ExportCommandTest, GifOfASpriteWithoutPaletteIsAFailureNotACrash) {
   window_.sprite.header.Palette.clear();
   Run("nopal.gif", 2);
   ASSERT_EQ(window_.log.size(), Framed({"x"}).size());
-  EXPECT_EQ(window_.log[5].rfind("warning Error de escritura | ", 0), 0u) << window_.log[5];
+  EXPECT_EQ(window_.log[2].rfind("warning Error de escritura | ", 0), 0u) << window_.log[2];
   EXPECT_TRUE(dir_.Entries().empty());
 }
 

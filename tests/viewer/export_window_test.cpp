@@ -17,14 +17,19 @@
 #include <QAbstractButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
+#include "export/batch_file_name.h"
+#include "export/bmp_writer.h"
 #include "export/export_command.h"
 #include "export/file_layer.h"
 #include "export/gif_encoder.h"
+#include "export/gif_writer.h"
 #include "tools/gif_readback.h"
 #include "viewer/app_texts.h"
 #include "viewer/dialogs.h"
 #include "viewer/palette_window.h"
+#include "viewer/viewer_program.h"
 #include "viewer_fixture.h"
 
 using namespace pellmire;
@@ -96,12 +101,8 @@ QStringList FilesUnder(const fs::path& root) {
   return names;
 }
 
-// The main window wired to the real Export command, as the program wires it.
+// The main window with the real Export command.
 struct ExportViewer : Viewer {
-  GifEncoderState gif;
-  ExportViewer() {
-    window.SetExportCommand([this](ExportHost& host) { RunExportCommand(host, gif); });
-  }
   // Clicks Export and answers the save dialog with `path` and entry `index`.
   void Export(const fs::path& path, int index) {
     dialogs.Answer(path.string(), index);
@@ -290,6 +291,8 @@ class ExportWindowTest : public QObject {
   void failedWriteKeepsTheOldFile_data();
   void failedWriteKeepsTheOldFile();
   void saveDialogAsksBeforeReplacing();
+  void busyFramingInItsOrder();
+  void programWiringSharesOneEncoderState();
 
  private:
   SpriteFiles files_;
@@ -352,9 +355,9 @@ void ExportWindowTest::eachForm() {
 
   QCOMPARE(v.dialogs.FileShows().size(), std::size_t{1});
   const ScriptedDialogs::FileShow& shown = v.dialogs.FileShows()[0];
-  QCOMPARE(shown.Mode, FileDialogMode::Save);
-  QCOMPARE(shown.Request.Title, std::string("Export Spr to..."));
-  QCOMPARE(shown.Request.Filter, std::string(kFilterLiteral));
+  QCOMPARE(shown.mode, FileDialogMode::Save);
+  QCOMPARE(shown.request.Title, std::string("Export Spr to..."));
+  QCOMPARE(shown.request.Filter, std::string(kFilterLiteral));
   QVERIFY2(v.dialogs.Messages().empty(), v.dialogs.Messages().empty() ? "" : v.dialogs.Messages()[0].Text.c_str());
   QVERIFY(v.Idle());
   QCOMPARE(v.window.ExportCount(), 3);
@@ -638,6 +641,98 @@ void ExportWindowTest::saveDialogAsksBeforeReplacing() {
   QCOMPARE(QString::fromStdString(answer.FileName), existing);
   QCOMPARE(answer.FilterIndex, 5);
   QCOMPARE(ReadFile(existing.toStdString()), (Bytes{'o', 'l', 'd'}));  // asking writes nothing
+}
+
+// What the window shows while it writes, step by step as it happens: the caption first, then the
+// Open, Save and Export buttons in that order; afterwards the same in the same order.
+class StepLog : public QObject {
+ public:
+  explicit StepLog(Spr& window) : window_(window) {
+    window.installEventFilter(this);
+    for (const int index : {kOpenButton, kSaveButton, kExportButton}) window.SprBar().ButtonWidget(index)->installEventFilter(this);
+  }
+  QStringList steps;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &window_ && event->type() == QEvent::WindowTitleChange) {
+      steps << "caption " + window_.windowTitle();
+    } else if (event->type() == QEvent::EnabledChange) {
+      for (const int index : {kOpenButton, kSaveButton, kExportButton}) {
+        QWidget* button = window_.SprBar().ButtonWidget(index);
+        if (watched == button) steps << (button->isEnabled() ? "enable " : "disable ") + QString::number(index);
+      }
+    }
+    return false;
+  }
+
+ private:
+  Spr& window_;
+};
+
+void ExportWindowTest::busyFramingInItsOrder() {
+  ExportViewer v;
+  v.Open(files_.Sprite("framing.spr", SampleFrames()));
+  const QStringList framing{"caption Pellmire - Viewer Spr - Writting", "disable 1", "disable 4", "disable 5",
+                            "caption Pellmire - Viewer Spr",            "enable 1",  "enable 4",  "enable 5"};
+  StepLog log(v.window);
+  v.Export(files_.Path("framing.gif"), 2);
+  QCOMPARE(log.steps, framing);
+  log.steps.clear();
+  v.Export(files_.Path("no-folder/framing.gif"), 2);  // a failed write ends the same way
+  QCOMPARE(log.steps, framing);
+  QCOMPARE(v.dialogs.Messages().size(), std::size_t{1});
+}
+
+// The program's one encoder state, as app/viewer_main.cpp wires it: the image count carries over
+// from export to export, past the wrap of the 512th image, and every dialog entry writes its form.
+// The model replays the same exports through the writers with one state of its own.
+void ExportWindowTest::programWiringSharesOneEncoderState() {
+  std::vector<ArtFrame> art;
+  for (int k = 0; k < 200; ++k) art.push_back({1, 1, {static_cast<std::uint8_t>(k % 7)}, {}});
+  ScriptedDialogs dialogs;
+  ViewerProgram program(dialogs);
+  dialogs.Answer(files_.Sprite("wiring.spr", art));
+  QVERIFY(program.window.SprBar().Click(kOpenButton));
+  const SprHeader header = program.window.Header();
+  const SprFrames frames = program.window.Frames();  // as drawn: frame 1 is stride wide now
+
+  GifEncoderState model;
+  const QTemporaryDir out;
+  const QTemporaryDir expected;
+  const auto check = [&](int entry, const std::string& name, const std::vector<std::string>& written) {
+    dialogs.Answer(out.filePath(QString::fromStdString(name)).toStdString(), entry);
+    QVERIFY(program.window.SprBar().Click(kExportButton));
+    QVERIFY2(dialogs.Messages().empty(), dialogs.Messages().empty() ? "" : dialogs.Messages().back().Text.c_str());
+    for (std::size_t i = 0; i < written.size(); ++i) {
+      const std::string want = expected.filePath("model").toStdString();
+      const SprFrame& frame = entry <= 3 ? frames[0] : frames[i];
+      switch (entry) {
+        case 1: case 4: QVERIFY(SaveFrameBmp(header, frame, want).ok); break;
+        case 2: case 5: QVERIFY(SaveFrameGif(model, header, frame, want, true).ok); break;
+        case 3: case 6: QVERIFY(SaveFrameGif(model, header, frame, want, false).ok); break;
+        default: QVERIFY(SaveAnimatedGif(model, header, frames, want, 200, entry == 7, {}).ok); break;
+      }
+      const std::string got = out.filePath(QString::fromStdString(written[i])).toStdString();
+      QVERIFY2(ReadFile(got) == ReadFile(want), got.c_str());
+    }
+    QCOMPARE(program.gif.ImageCount(), model.ImageCount());
+  };
+  const auto batch = [](const std::string& stem, const char* extension) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= 200; ++i) names.push_back(BatchFileName(stem, i, extension));
+    return names;
+  };
+  for (int round = 1; round <= 3; ++round) check(7, "anim" + std::to_string(round) + ".gif", {"anim" + std::to_string(round) + ".gif"});
+  QVERIFY2(program.gif.ImageCount() < 600, "the count has wrapped");
+  check(1, "one.bmp", {"one.bmp"});
+  check(2, "one89.gif", {"one89.gif"});
+  check(3, "one87.gif", {"one87.gif"});
+  check(4, "bmps.bmp", batch("bmps.bmp", ".bmp"));
+  check(5, "g89s.gif", batch("g89s.gif", ".gif"));
+  check(6, "g87s.gif", batch("g87s.gif", ".gif"));
+  check(7, "a89.gif", {"a89.gif"});
+  check(8, "a87.gif", {"a87.gif"});
 }
 
 QTEST_MAIN(ExportWindowTest)

@@ -13,7 +13,7 @@
 #include "viewer/file_filter.h"
 #include "viewer/palette_window.h"
 #include "viewer/picture_box.h"
-#include "viewer/scripted_dialogs.h"
+#include "tests/viewer/scripted_dialogs.h"
 #include "viewer/sign_space_text.h"
 #include "viewer/status_bar.h"
 #include "viewer/timer.h"
@@ -88,8 +88,8 @@ void ToolkitTest::filterToQtNameFilters() {
   QCOMPARE(ToQtNameFilters(entries), nameFilters);
   // The labels themselves are never touched.
   if (filter.startsWith("Bitmap ")) {
-    QCOMPARE(entries.at(0).Label, std::string("Bitmap "));
-    QCOMPARE(entries.at(6).Label, std::string("All- Gif Animated Transparent"));
+    QCOMPARE(entries.at(0).label, std::string("Bitmap "));
+    QCOMPARE(entries.at(6).label, std::string("All- Gif Animated Transparent"));
   }
 }
 

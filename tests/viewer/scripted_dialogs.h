@@ -1,4 +1,4 @@
-// Dialogs that answer from a script and record what was shown: for tests and the screenshot tool.
+// Dialogs that answer from a script and record what was shown, for the widget tests.
 #pragma once
 
 #include <deque>
@@ -12,8 +12,8 @@ namespace pellmire {
 class ScriptedDialogs final : public Dialogs {
  public:
   struct FileShow {
-    FileDialogMode Mode;
-    FileDialogRequest Request;
+    FileDialogMode mode;
+    FileDialogRequest request;
   };
 
   // The next file dialog answers with this path and entry; an empty queue answers as a cancel.

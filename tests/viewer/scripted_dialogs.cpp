@@ -1,4 +1,4 @@
-#include "viewer/scripted_dialogs.h"
+#include "tests/viewer/scripted_dialogs.h"
 
 namespace pellmire {
 
