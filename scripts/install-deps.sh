@@ -12,6 +12,11 @@ packages=(
   clang libclang-rt-14-dev              # fuzzing and sanitizer builds
   xvfb xauth imagemagick python3-pil    # screenshots and reading exported files back
   fonts-dejavu-core
+  # desktop integration: the Qt 5 build of the image plugin, the programs that test it (PyQt 5
+  # and 6, the qimgv image viewer), the MIME database and desktop entry tools, the .deb build
+  qtbase5-dev python3-pyqt5 python3-pyqt6 qimgv x11-apps
+  shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin desktop-file-utils
+  dpkg-dev file fakeroot
 )
 
 missing=()
