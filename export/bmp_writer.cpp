@@ -48,15 +48,6 @@ std::uint64_t PixelDataSize(const SprFrame& frame) {
 
 }  // namespace
 
-Bytes BmpFileBytes(const SprHeader& header, const SprFrame& frame) {
-  const auto n = static_cast<std::uint32_t>(PixelDataSize(frame));
-  Bytes out = BmpHeaders(header, frame, n);
-  out.insert(out.end(), header.Palette.begin(), header.Palette.end());
-  out.insert(out.end(), frame.Pixels.begin(), frame.Pixels.end());
-  out.resize(kHeadersSize + header.Palette.size() + n, 0);
-  return out;
-}
-
 WriteResult SaveFrameBmp(const SprHeader& header, const SprFrame& frame, const std::string& path) {
   // Checked before anything is written: the 32-bit size fields must hold the file.
   const std::uint64_t pixelSize = PixelDataSize(frame);

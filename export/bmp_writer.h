@@ -17,12 +17,10 @@
 
 namespace pellmire {
 
-// Bytes of the file SaveFrameBmp writes. The width field holds the frame's stored Width, so a
-// frame that has been drawn (Width widened to its stride) shows its padding columns. Pixel data
-// shorter than a full image (stride x Height) is completed with zero bytes, index 0.
-Bytes BmpFileBytes(const SprHeader& header, const SprFrame& frame);
-
-// Writes the frame to `path`, replacing any file there whole.
+// Writes the frame to `path`, replacing any file there whole. The width field holds the frame's
+// stored Width, so a frame that has been drawn (Width widened to its stride) shows its padding
+// columns. Pixel data shorter than a full image (stride x Height) is completed with zero bytes,
+// index 0.
 WriteResult SaveFrameBmp(const SprHeader& header, const SprFrame& frame, const std::string& path);
 
 }  // namespace pellmire

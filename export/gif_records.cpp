@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "export/little_endian.h"
+#include "sprite/frame_unpack.h"
 
 namespace pellmire {
 
@@ -18,11 +19,8 @@ std::optional<GifColorTable> FillColorTable(std::span<const std::uint8_t> palett
 }
 
 std::int32_t FrameStride(const SprFrame& frame) {
-  if (frame.Height <= 0) return frame.Width;
-  // The smallest width not below the stored one whose Height rows cover the string.
-  const auto length = static_cast<std::int64_t>(frame.Pixels.size());
-  const std::int64_t cover = (length + frame.Height - 1) / frame.Height;
-  return static_cast<std::int32_t>(std::max<std::int64_t>(frame.Width, cover));
+  return static_cast<std::int32_t>(
+      CoveringWidth(frame.Width, frame.Height, static_cast<std::int64_t>(frame.Pixels.size())));
 }
 
 PixelGrid BuildPixelGrid(const SprFrame& frame, std::int32_t width) {
@@ -62,8 +60,8 @@ void PutImageDescriptor(Bytes& out, std::uint16_t width, std::uint16_t height) {
   Put16LE(out, 0);  // top
   Put16LE(out, width);
   Put16LE(out, height);
-  // No local colour table, not interlaced; the local-table size bits hold 7 although no table
-  // follows, as every file of this program has always had.
+  // No local colour table, not interlaced. The local-table size bits hold 7 although no table
+  // follows: decoders ignore them without the table flag, and the files keep their known bytes.
   Put8(out, 0x07);
 }
 

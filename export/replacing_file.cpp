@@ -19,8 +19,11 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 // name keeps at most 200 bytes of the target's, so that it fits wherever the target's name fits.
 std::string TempName(const std::string& finalPath, unsigned attempt) {
   const std::filesystem::path p(finalPath);
-  const std::string name = "." + p.filename().string().substr(0, 200) + "." + std::to_string(::getpid()) + "-" +
-                           std::to_string(attempt) + ".tmp";
+  // Appended piece by piece: a chain of operator+ on temporaries draws a false -Wrestrict from
+  // GCC 12 at -O2 and above.
+  std::string name = ".";
+  name.append(p.filename().string(), 0, 200);
+  name.append(".").append(std::to_string(::getpid())).append("-").append(std::to_string(attempt)).append(".tmp");
   return (p.parent_path() / name).string();
 }
 

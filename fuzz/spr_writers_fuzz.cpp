@@ -20,13 +20,17 @@
 #include "export/gif_records.h"
 #include "export/gif_writer.h"
 #include "fuzz/fuzz_check.h"
-#include "fuzz/gif_readback.h"
+#include "tools/gif_readback.h"
 #include "fuzz/memory_file_layer.h"
 #include "sprite/frame_unpack.h"
 #include "sprite/spr_reader.h"
 
 namespace pellmire::fuzz {
 namespace {
+
+using tools::DecodedGif;
+using tools::DecodedImage;
+using tools::ReadGif;
 
 // Image cells a single input may make the writers encode; a sprite can describe far larger
 // images than its file size, and those would only measure the encoder's speed.
@@ -37,9 +41,7 @@ const std::string kTarget = "/pellmire-fuzz-no-such-folder/out";
 // The working width, from its definition: the smallest width not below the stored one whose
 // Height rows hold every pixel byte.
 std::int64_t WorkingWidth(const SprFrame& f) {
-  const auto n = static_cast<std::int64_t>(f.Pixels.size());
-  if (f.Height <= 0) return f.Width;
-  return std::max<std::int64_t>(f.Width, (n + f.Height - 1) / f.Height);
+  return CoveringWidth(f.Width, f.Height, static_cast<std::int64_t>(f.Pixels.size()));
 }
 
 std::int64_t Cells(const SprFrame& f) {
@@ -99,12 +101,12 @@ void CheckImage(const SprFrame& f, const DecodedImage& image) {
   const std::int64_t h = f.Height;
   PELLMIRE_REQUIRE(image.left == 0 && image.top == 0);
   PELLMIRE_REQUIRE(image.width == w && image.height == h);
-  PELLMIRE_REQUIRE(static_cast<std::int64_t>(image.raster.size()) == w * h);
+  PELLMIRE_REQUIRE(static_cast<std::int64_t>(image.pixels.size()) == w * h);
   for (std::int64_t k = 0; k < h; ++k) {
     for (std::int64_t c = 0; c < w; ++c) {
       const std::int64_t at = (h - 1 - k) * w + c;
       const std::uint8_t want = at < static_cast<std::int64_t>(f.Pixels.size()) ? f.Pixels[static_cast<std::size_t>(at)] : 0;
-      PELLMIRE_REQUIRE(image.raster[static_cast<std::size_t>(k * w + c)] == want);
+      PELLMIRE_REQUIRE(image.pixels[static_cast<std::size_t>(k * w + c)] == want);
     }
   }
 }
@@ -122,13 +124,13 @@ void CheckStillGif(GifEncoderState& gif, MemoryFileLayer& files, const SprHeader
   const auto file = Landed(files, [&] { return SaveFrameGif(gif, header, f, kTarget, transparent); });
   PELLMIRE_REQUIRE(file.has_value());
   const DecodedGif decoded = Decode(*file);
-  PELLMIRE_REQUIRE(decoded.signature == (transparent ? "GIF89a" : "GIF87a"));
-  PELLMIRE_REQUIRE(decoded.screenWidth == WorkingWidth(f) && decoded.screenHeight == f.Height);
+  PELLMIRE_REQUIRE(decoded.version == (transparent ? "GIF89a" : "GIF87a"));
+  PELLMIRE_REQUIRE(decoded.width == WorkingWidth(f) && decoded.height == f.Height);
   CheckColors(header, decoded);
   PELLMIRE_REQUIRE(decoded.images.size() == 1);
   CheckImage(f, decoded.images[0]);
   PELLMIRE_REQUIRE(decoded.images[0].hasControl == transparent);
-  if (transparent) PELLMIRE_REQUIRE(decoded.images[0].transparentIndex == 0 && decoded.images[0].delay == 0);
+  if (transparent) PELLMIRE_REQUIRE(decoded.images[0].transparent == 0 && decoded.images[0].delay == 0);
 }
 
 // Drawing widens the stored Width to the working width; the GIF must not change.
@@ -150,7 +152,7 @@ void CheckAnimatedGif(GifEncoderState& gif, MemoryFileLayer& files, const SprHea
   PELLMIRE_REQUIRE(file.has_value());
   PELLMIRE_REQUIRE(yields == count);
   const DecodedGif decoded = Decode(*file);
-  PELLMIRE_REQUIRE(decoded.signature == "GIF89a");
+  PELLMIRE_REQUIRE(decoded.version == "GIF89a");
   CheckColors(header, decoded);
   PELLMIRE_REQUIRE(decoded.images.size() == static_cast<std::size_t>(count));
   std::int64_t screenW = 0, screenH = 0;
@@ -161,9 +163,9 @@ void CheckAnimatedGif(GifEncoderState& gif, MemoryFileLayer& files, const SprHea
     const DecodedImage& image = decoded.images[static_cast<std::size_t>(k)];
     CheckImage(f, image);
     PELLMIRE_REQUIRE(image.hasControl && image.delay == kAnimationDelay);
-    PELLMIRE_REQUIRE(image.transparentIndex == (transparent ? 0 : -1));
+    PELLMIRE_REQUIRE(image.transparent == (transparent ? 0 : -1));
   }
-  PELLMIRE_REQUIRE(decoded.screenWidth == screenW && decoded.screenHeight == screenH);
+  PELLMIRE_REQUIRE(decoded.width == screenW && decoded.height == screenH);
 }
 
 // The export forms as the Export command runs them. The form, the chosen name and the current
@@ -204,10 +206,10 @@ void CheckExportForm(GifEncoderState& gif, MemoryFileLayer& files, const SprHead
     }
     const SprFrame& f = frames[single ? static_cast<std::size_t>(k - 1) : i];
     if (form == 1 || form == 4) {
-      PELLMIRE_REQUIRE(landed->second == BmpFileBytes(header, f));
+      CheckBmp(header, f, landed->second);
     } else {
       const DecodedGif decoded = Decode(landed->second);
-      PELLMIRE_REQUIRE(decoded.signature == (form == 2 || form == 5 ? "GIF89a" : "GIF87a"));
+      PELLMIRE_REQUIRE(decoded.version == (form == 2 || form == 5 ? "GIF89a" : "GIF87a"));
       PELLMIRE_REQUIRE(decoded.images.size() == 1);
       CheckImage(f, decoded.images[0]);
     }
@@ -233,7 +235,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool checkedDrawn = false;
   for (std::int32_t k = 0; k < header.Count; ++k) {
     const SprFrame& f = frames[static_cast<std::size_t>(k)];
-    PELLMIRE_REQUIRE(FrameStride(f) == WorkingWidth(f));
+    // The working width is the least width, not below the stored one, whose rows hold the string.
+    const std::int64_t w = WorkingWidth(f);
+    PELLMIRE_REQUIRE(FrameStride(f) == w && w >= f.Width);
+    if (f.Height > 0 && w > f.Width) {
+      const auto n = static_cast<std::int64_t>(f.Pixels.size());
+      PELLMIRE_REQUIRE(w * f.Height >= n && (w - 1) * f.Height < n);
+    }
     if (WorkingWidth(f) > kMaxGifSide) {  // refused before anything is written
       PELLMIRE_REQUIRE(!Landed(files, [&] { return SaveFrameGif(gif, header, f, kTarget, true); }).has_value());
       continue;

@@ -1,29 +1,53 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need, and only those that are
-# missing: on a machine that has them all it returns at once without touching apt.
+# Installs the Debian packages one job needs, and only those that are missing: on a machine that
+# has them all it returns at once without touching apt.
+#   scripts/install-deps.sh JOB...   JOB: run (build and start the viewer), test (build and run
+#                                    every test), bench, fuzz, screenshot, desktop (the
+#                                    desktop tests' programs; part of test)
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config
-  qt6-base-dev libgl1-mesa-dev          # the viewer (Qt 6 Widgets)
-  libgtest-dev libgmock-dev             # unit tests of the pure code
-  libgif-dev giflib-tools               # independent GIF decoder in tests, peer in benchmarks
-  libbenchmark-dev                      # bench/
-  clang libclang-rt-14-dev              # fuzzing and sanitizer builds
-  xvfb xauth imagemagick python3-pil    # screenshots and reading exported files back
-  fonts-dejavu-core
-  # desktop integration: the Qt 5 build of the image plugin, the programs that test it (PyQt 5
-  # and 6, the qimgv image viewer), the MIME database and desktop entry tools, the .deb build
-  qtbase5-dev python3-pyqt5 python3-pyqt6 qimgv x11-apps
-  shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin desktop-file-utils
-  dpkg-dev file fakeroot
-)
+job_packages() {
+  case "$1" in
+    run)  # a compiler, CMake, and Qt 6 Widgets; the viewer's fallback font
+      echo build-essential cmake ninja-build pkg-config qt6-base-dev libgl1-mesa-dev libpng-dev fonts-dejavu-core ;;
+    test)  # GoogleTest for the pure code; giflib, an independent GIF decoder, reads files back
+      job_packages run
+      job_packages desktop
+      echo libgtest-dev libgif-dev ;;
+    desktop)  # the desktop integration and the programs that test it: the Qt 5 build of the image
+      # plugin, PyQt 5 and 6 and the qimgv image viewer (under a virtual X server, screenshots by
+      # xwd and ImageMagick), the MIME database and desktop entry tools, the .deb build
+      job_packages run
+      echo qtbase5-dev python3 python3-pyqt5 python3-pyqt6 qimgv xvfb xauth x11-apps imagemagick
+      echo shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin desktop-file-utils dpkg-dev file ;;
+    bench)  # Google Benchmark; giflib is the encoder's peer
+      job_packages run
+      echo libbenchmark-dev libgif-dev ;;
+    fuzz)  # libFuzzer and the sanitizers' runtime come with clang
+      job_packages run
+      echo clang libclang-rt-dev libgif-dev ;;
+    screenshot)  # the viewer under a virtual X server
+      job_packages run
+      echo xvfb xauth ;;
+    *) echo "install-deps.sh: unknown job '$1' (run, test, bench, fuzz, screenshot, desktop)" >&2; return 1 ;;
+  esac
+}
+
+[ $# -gt 0 ] || set -- test
+packages=()
+for job in "$@"; do
+  list=$(job_packages "$job") || exit 2
+  read -r -a more <<<"$(echo $list)"
+  packages+=("${more[@]}")
+done
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+# Each package once, in the order first named.
+read -r -a missing <<<"$(printf '%s\n' "${missing[@]}" | awk '!seen[$0]++' | tr '\n' ' ')"
 
 echo "Installing missing Debian packages: ${missing[*]}"
 sudo=""

@@ -2,7 +2,7 @@
 # Builds the viewer and starts it. Installs missing Debian packages first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh run
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --target pellmire
 exec build/app/pellmire "$@"

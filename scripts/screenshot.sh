@@ -5,7 +5,7 @@
 #   BUILD_DIR  build folder (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh screenshot
 build="${BUILD_DIR:-build}"
 sample="${1:-samples/walker.spr}"
 out="${2:-docs/screenshot.png}"

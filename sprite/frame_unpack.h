@@ -15,6 +15,16 @@ namespace pellmire {
 constexpr std::int64_t RowPadding(std::int64_t width) { return (4 - width % 4) % 4; }
 constexpr std::int64_t RowStride(std::int64_t width) { return width + RowPadding(width); }
 
+// The smallest width, not below `width`, whose `height` rows hold `length` bytes: for a frame as
+// read, its padded row stride. Drawing widens a frame's stored Width to it, and the GIF writers
+// take it as the image width. A height of 0 or less leaves the width as it is: no number of such
+// rows covers anything.
+constexpr std::int64_t CoveringWidth(std::int64_t width, std::int64_t height, std::int64_t length) {
+  if (height <= 0) return width;
+  const std::int64_t cover = (length + height - 1) / height;
+  return cover > width ? cover : width;
+}
+
 // Number of pixels the packed data decodes to: a 0 followed by n stands for n zero pixels, any
 // other byte for itself. A lone 0 as the last byte is a run of no pixels.
 std::int64_t DecodedLength(std::span<const std::uint8_t> packed);

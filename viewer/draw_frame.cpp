@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "sprite/frame_unpack.h"
+
 namespace pellmire {
 
 PlatformColor PaletteColor(const Bytes& palette, std::uint8_t index) {
@@ -18,10 +20,8 @@ void DrawFrame(const SprHeader& header, SprFrame& frame, PictureBox& display, Pi
   const auto length = static_cast<std::int64_t>(frame.Pixels.size());
 
   // 1. Widen: the smallest width whose Height rows hold every byte (products in 64 bits).
-  if (frame.Height > 0 && std::int64_t{frame.Width} * frame.Height < length) {
-    const std::int64_t cover = (length + frame.Height - 1) / frame.Height;
-    frame.Width = static_cast<std::int32_t>(std::min<std::int64_t>(cover, std::numeric_limits<std::int32_t>::max() - 1));
-  }
+  frame.Width = static_cast<std::int32_t>(
+      std::min<std::int64_t>(CoveringWidth(frame.Width, frame.Height, length), std::numeric_limits<std::int32_t>::max() - 1));
   const std::int64_t w = frame.Width;
   const std::int64_t h = frame.Height;
 
@@ -60,7 +60,7 @@ void DrawFrame(const SprHeader& header, SprFrame& frame, PictureBox& display, Pi
   const auto clampInt = [](std::int64_t v) {
     return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min() / 2, std::numeric_limits<int>::max() / 2));
   };
-  BitBlt(display, clampInt(x), clampInt(y), clampInt(w), clampInt(h), buffer, 0, 1, RasterOp::SrcCopy);
+  BitBlt(display, clampInt(x), clampInt(y), clampInt(w), clampInt(h), buffer, 0, 1);
 }
 
 }  // namespace pellmire

@@ -67,7 +67,7 @@ void PictureBox::mousePressEvent(QMouseEvent* event) {
   QWidget::mousePressEvent(event);
 }
 
-void BitBlt(PictureBox& dest, int x, int y, int w, int h, const PictureBox& src, int xs, int ys, RasterOp) {
+void BitBlt(PictureBox& dest, int x, int y, int w, int h, const PictureBox& src, int xs, int ys) {
   const QImage& from = src.Image();
   QImage& to = dest.Image();
   // Clip the source rectangle to the source image, moving the destination along with it.

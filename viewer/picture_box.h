@@ -23,8 +23,6 @@ constexpr std::uint32_t ToRgb32(PlatformColor c) {
 }
 constexpr PlatformColor FromRgb32(std::uint32_t p) { return (p >> 16 & 0xFFu) | (p & 0xFF00u) | (p & 0xFFu) << 16; }
 
-enum class RasterOp { SrcCopy };
-
 class PictureBox final : public QWidget {
   Q_OBJECT
 
@@ -72,8 +70,9 @@ class PictureBox final : public QWidget {
   QImage image_;
 };
 
-// Copies the w x h block at (xs, ys) of `src` to (x, y) of `dest`. Whatever falls outside either
-// stored image is clipped away.
-void BitBlt(PictureBox& dest, int x, int y, int w, int h, const PictureBox& src, int xs, int ys, RasterOp op);
+// Copies the w x h block at (xs, ys) of `src` to (x, y) of `dest`, replacing what was there (the
+// toolkit's SRCCOPY, the one raster operation drawing uses). Whatever falls outside either stored
+// image is clipped away.
+void BitBlt(PictureBox& dest, int x, int y, int w, int h, const PictureBox& src, int xs, int ys);
 
 }  // namespace pellmire

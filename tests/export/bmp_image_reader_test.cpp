@@ -30,7 +30,7 @@ TEST_P(BmpReadByQt, SizeColoursAndEveryIndex) {
     SprFrame frame = sprite.frames[i];
     if (GetParam().drawn) frame.Width = static_cast<std::int32_t>(RowStride(frame.Width));
     SCOPED_TRACE("frame " + std::to_string(i + 1));
-    const std::string path = dir.Path("f" + std::to_string(i) + ".bmp");
+    const std::string path = dir.Path(std::string("f").append(std::to_string(i)).append(".bmp"));
     ASSERT_TRUE(SaveFrameBmp(sprite.header, frame, path).ok);
 
     const QImage image(QString::fromStdString(path), "BMP");

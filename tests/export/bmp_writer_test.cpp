@@ -82,7 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BmpWriter, FourWideFrameGivesOneFileDrawnOrNot) {
   const SprHeader header{1, ConvertPalette(tools::RampFilePalette())};
   const SprFrame frame = FrameAsRead(4, 1, {1, 2, 3, 4});
-  EXPECT_EQ(BmpFileBytes(header, frame), BmpFileBytes(header, Drawn(frame)));
+  TempDir dir;
+  ASSERT_TRUE(SaveFrameBmp(header, frame, dir.Path("as-read.bmp")).ok);
+  ASSERT_TRUE(SaveFrameBmp(header, Drawn(frame), dir.Path("drawn.bmp")).ok);
+  EXPECT_EQ(ReadFileBytes(dir.Path("as-read.bmp")), ReadFileBytes(dir.Path("drawn.bmp")));
 }
 
 }  // namespace

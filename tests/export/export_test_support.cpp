@@ -1,6 +1,5 @@
 #include "tests/export/export_test_support.h"
 
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -108,75 +107,6 @@ CodeStream ReadCodes(std::span<const std::uint8_t> section) {
     if (code == 257) break;
   }
   return s;
-}
-
-namespace {
-
-struct MemoryReader {
-  std::span<const std::uint8_t> bytes;
-  std::size_t at = 0;
-};
-
-int ReadFromMemory(GifFileType* gif, GifByteType* into, int n) {
-  auto* r = static_cast<MemoryReader*>(gif->UserData);
-  const std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(n), r->bytes.size() - r->at);
-  std::memcpy(into, r->bytes.data() + r->at, take);
-  r->at += take;
-  return static_cast<int>(take);
-}
-
-}  // namespace
-
-std::optional<DecodedGif> DecodeGif(std::span<const std::uint8_t> file, std::string& error) {
-  MemoryReader reader{file};
-  int code = 0;
-  GifFileType* gif = DGifOpen(&reader, ReadFromMemory, &code);
-  if (gif == nullptr) {
-    error = GifErrorString(code);
-    return std::nullopt;
-  }
-  if (DGifSlurp(gif) != GIF_OK) {
-    error = GifErrorString(gif->Error);
-    DGifCloseFile(gif, &code);
-    return std::nullopt;
-  }
-  DecodedGif d;
-  d.version.assign(file.begin(), file.begin() + 6);  // the signature as written
-  d.width = gif->SWidth;
-  d.height = gif->SHeight;
-  if (gif->SColorMap != nullptr) {
-    for (int i = 0; i < gif->SColorMap->ColorCount; ++i) {
-      const GifColorType c = gif->SColorMap->Colors[i];
-      d.colors.insert(d.colors.end(), {c.Red, c.Green, c.Blue});
-    }
-  }
-  for (int i = 0; i < gif->ImageCount; ++i) {
-    const SavedImage& saved = gif->SavedImages[i];
-    DecodedImage image;
-    image.left = saved.ImageDesc.Left;
-    image.top = saved.ImageDesc.Top;
-    image.width = saved.ImageDesc.Width;
-    image.height = saved.ImageDesc.Height;
-    image.pixels.assign(saved.RasterBits, saved.RasterBits + static_cast<std::ptrdiff_t>(image.width) * image.height);
-    GraphicsControlBlock gcb;
-    if (DGifSavedExtensionToGCB(gif, i, &gcb) == GIF_OK) {
-      image.hasControl = true;
-      image.disposal = gcb.DisposalMode;
-      image.delay = gcb.DelayTime;
-      image.transparent = gcb.TransparentColor;
-    }
-    for (int e = 0; e + 1 < saved.ExtensionBlockCount; ++e) {
-      const ExtensionBlock& app = saved.ExtensionBlocks[e];
-      const ExtensionBlock& sub = saved.ExtensionBlocks[e + 1];
-      if (app.Function == APPLICATION_EXT_FUNC_CODE && app.ByteCount == 11 &&
-          std::memcmp(app.Bytes, "NETSCAPE2.0", 11) == 0 && sub.ByteCount == 3 && sub.Bytes[0] == 1) {
-        d.loopCount = sub.Bytes[1] | (sub.Bytes[2] << 8);
-      }
-    }
-    d.images.push_back(std::move(image));
-  }
-  DGifCloseFile(gif, &code);
-  return d;
 }
 
 }  // namespace pellmire::testing_support

@@ -1,10 +1,9 @@
 // Shared helpers of the export tests: sprites as the reader makes them, a scratch folder, files,
-// and reading written GIF data back (the raw codes, and giflib's decoding).
+// and reading written GIF data back into its raw codes (giflib's decoding is tools/gif_readback.h).
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -66,24 +65,5 @@ struct CodeStream {
   std::size_t length = 0;  // bytes of the section, terminator included
 };
 CodeStream ReadCodes(std::span<const std::uint8_t> section);
-
-// A GIF file as giflib's DGifSlurp reads it.
-struct DecodedImage {
-  int left = 0, top = 0, width = 0, height = 0;
-  Bytes pixels;  // width x height indexes, top row first
-  bool hasControl = false;
-  int disposal = 0;
-  int delay = 0;           // hundredths of a second
-  int transparent = -1;    // transparent index, -1 when none
-};
-struct DecodedGif {
-  std::string version;  // "GIF87a" / "GIF89a"
-  int width = 0, height = 0;
-  Bytes colors;  // 256 x (red, green, blue) of the global table
-  std::optional<int> loopCount;  // from the NETSCAPE2.0 extension
-  std::vector<DecodedImage> images;
-};
-// Empty with `error` set when giflib refuses the file.
-std::optional<DecodedGif> DecodeGif(std::span<const std::uint8_t> file, std::string& error);
 
 }  // namespace pellmire::testing_support

@@ -8,11 +8,12 @@
 
 #include "export/gif_writer.h"
 #include "tests/export/export_test_support.h"
+#include "tools/gif_readback.h"
 
 namespace pellmire {
 namespace {
 
-using testing_support::DecodedGif;
+using tools::DecodedGif;
 using testing_support::ReadFileBytes;
 using testing_support::TempDir;
 
@@ -59,7 +60,7 @@ TEST_P(GifDecodesAsWritten, EveryFrameEveryIndex) {
   std::vector<DecodedGif> files;
   const auto decode = [&](const std::string& path) {
     std::string error;
-    auto d = testing_support::DecodeGif(ReadFileBytes(path), error);
+    auto d = tools::ReadGif(ReadFileBytes(path), error);
     ASSERT_TRUE(d) << path << ": " << error;
     files.push_back(*d);
   };
@@ -75,7 +76,7 @@ TEST_P(GifDecodesAsWritten, EveryFrameEveryIndex) {
     }
   }
 
-  std::vector<testing_support::DecodedImage> images;
+  std::vector<tools::DecodedImage> images;
   for (const DecodedGif& d : files) {
     EXPECT_EQ(d.version, (transparent || animated) ? "GIF89a" : "GIF87a");
     ASSERT_EQ(d.colors.size(), 768u);

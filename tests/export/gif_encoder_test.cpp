@@ -6,6 +6,7 @@
 
 #include "export/gif_encoder.h"
 #include "tests/export/export_test_support.h"
+#include "tools/gif_readback.h"
 
 namespace pellmire {
 namespace {
@@ -89,7 +90,7 @@ TEST(GifEncoder, KeysOfDifferentSplitsStayApart) {
     f.push_back(0x3B);
     return f;
   }();
-  const auto decoded = testing_support::DecodeGif(file, error);
+  const auto decoded = tools::ReadGif(file, error);
   ASSERT_TRUE(decoded) << error;
   EXPECT_EQ(decoded->images.at(0).pixels, (Bytes{9, 1, 23, 9, 12, 3, 9, 1, 23, 9, 12, 3}));
 }

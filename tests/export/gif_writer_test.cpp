@@ -6,6 +6,7 @@
 #include "export/gif_writer.h"
 #include "sprite/frame_unpack.h"
 #include "tests/export/export_test_support.h"
+#include "tools/gif_readback.h"
 
 namespace pellmire {
 namespace {
@@ -165,7 +166,7 @@ TEST_F(GifWriterTest, AnimationScreenHoldsTheLargestFrame) {
   EXPECT_EQ(Slice(f, 6, 4), (Bytes{12, 0, 7, 0})) << "widest working width 12, tallest height 7";
   EXPECT_EQ(Slice(f, 800 + 8, 10), (Bytes{0x2C, 0, 0, 0, 0, 12, 0, 2, 0, 0x07}));
   std::string error;
-  const auto decoded = testing_support::DecodeGif(f, error);
+  const auto decoded = tools::ReadGif(f, error);
   ASSERT_TRUE(decoded) << error;
   ASSERT_EQ(decoded->images.size(), 2u);
   EXPECT_EQ(decoded->images[1].width, 4);
@@ -240,7 +241,7 @@ TEST_F(GifWriterTest, ShortPixelStringsGiveIndexZero) {
   const SprFrame frame = testing_support::LoadArt({{3, 2, {}, Bytes{}}}).frames.at(0);
   ASSERT_TRUE(frame.Pixels.empty());
   std::string error;
-  const auto decoded = testing_support::DecodeGif(Still(frame, true), error);
+  const auto decoded = tools::ReadGif(Still(frame, true), error);
   ASSERT_TRUE(decoded) << error;
   EXPECT_EQ(decoded->images.at(0).width, 3);
   EXPECT_EQ(decoded->images.at(0).pixels, Bytes(6, 0));

@@ -21,6 +21,7 @@
 #include "export/export_command.h"
 #include "export/file_layer.h"
 #include "export/gif_encoder.h"
+#include "tools/gif_readback.h"
 #include "viewer/app_texts.h"
 #include "viewer/dialogs.h"
 #include "viewer/palette_window.h"
@@ -158,98 +159,67 @@ void CheckBmp(const fs::path& path, int k, int widthField) {
 
 // ---- GIF read back with giflib.
 
-struct GifCloser {
-  void operator()(GifFileType* gif) const {
-    int error = 0;
-    DGifCloseFile(gif, &error);
-  }
-};
-using GifPtr = std::unique_ptr<GifFileType, GifCloser>;
-
-GifPtr Slurp(const fs::path& path) {
-  int error = 0;
-  GifPtr gif(DGifOpenFileName(path.c_str(), &error));
-  if (gif && DGifSlurp(gif.get()) != GIF_OK) gif.reset();
+std::optional<tools::DecodedGif> ReadGifFile(const fs::path& path) {
+  std::string why;
+  auto gif = tools::ReadGif(ReadFile(path), why);
+  if (!gif) qWarning("giflib: %s", why.c_str());
   return gif;
-}
-
-int CountGraphicControls(const SavedImage& image) {
-  int n = 0;
-  for (int i = 0; i < image.ExtensionBlockCount; ++i) n += image.ExtensionBlocks[i].Function == GRAPHICS_EXT_FUNC_CODE;
-  return n;
-}
-
-// The loop count of the NETSCAPE2.0 application extension before the first image, or -1.
-int LoopCount(const GifFileType& gif) {
-  const SavedImage& first = gif.SavedImages[0];
-  for (int i = 0; i + 1 < first.ExtensionBlockCount; ++i) {
-    const ExtensionBlock& app = first.ExtensionBlocks[i];
-    const ExtensionBlock& sub = first.ExtensionBlocks[i + 1];
-    if (app.Function == APPLICATION_EXT_FUNC_CODE && app.ByteCount == 11 &&
-        std::memcmp(app.Bytes, "NETSCAPE2.0", 11) == 0 && sub.ByteCount == 3 && sub.Bytes[0] == 1) {
-      return sub.Bytes[1] | sub.Bytes[2] << 8;
-    }
-  }
-  return -1;
 }
 
 // Image `index` of the file is frame k, at 0, 0, as wide as its padded rows, with its own control
 // block when the file is GIF89a.
-void CheckGifImage(const GifFileType& gif, int index, int k, bool gif89, bool transparent, int delay) {
+void CheckGifImage(const tools::DecodedGif& gif, int index, int k, bool gif89, bool transparent, int delay) {
   const Size s = kSizes[k - 1];
-  const SavedImage& image = gif.SavedImages[index];
-  QCOMPARE(image.ImageDesc.Left, 0);
-  QCOMPARE(image.ImageDesc.Top, 0);
-  QCOMPARE(image.ImageDesc.Width, Stride(s.w));
-  QCOMPARE(image.ImageDesc.Height, s.h);
-  QVERIFY(!image.ImageDesc.Interlace);
-  QVERIFY(image.ImageDesc.ColorMap == nullptr);
-  const Bytes want = Expected(k, Stride(s.w));
-  QCOMPARE(Bytes(image.RasterBits, image.RasterBits + want.size()), want);
+  const tools::DecodedImage& image = gif.images[static_cast<std::size_t>(index)];
+  QCOMPARE(image.left, 0);
+  QCOMPARE(image.top, 0);
+  QCOMPARE(image.width, Stride(s.w));
+  QCOMPARE(image.height, s.h);
+  QVERIFY(!image.interlaced);
+  QVERIFY(!image.localColorMap);
+  QCOMPARE(image.pixels, Expected(k, Stride(s.w)));
 
   if (!gif89) {
-    QCOMPARE(image.ExtensionBlockCount, 0);
+    QCOMPARE(image.controls, 0);
     return;
   }
-  QCOMPARE(CountGraphicControls(image), 1);
-  GraphicsControlBlock gcb{};
-  QCOMPARE(DGifSavedExtensionToGCB(const_cast<GifFileType*>(&gif), index, &gcb), GIF_OK);
-  QCOMPARE(gcb.DisposalMode, DISPOSE_BACKGROUND);
-  QCOMPARE(gcb.DelayTime, delay);
-  QCOMPARE(gcb.TransparentColor, transparent ? 0 : NO_TRANSPARENT_COLOR);
+  QCOMPARE(image.controls, 1);
+  QCOMPARE(image.disposal, DISPOSE_BACKGROUND);
+  QCOMPARE(image.delay, delay);
+  QCOMPARE(image.transparent, transparent ? 0 : NO_TRANSPARENT_COLOR);
 }
 
-void CheckGifHeader(const fs::path& path, const GifFileType& gif, bool gif89, int screenW, int screenH) {
+void CheckGifHeader(const fs::path& path, const tools::DecodedGif& gif, bool gif89, int screenW, int screenH) {
   const Bytes b = ReadFile(path);
-  QCOMPARE(std::string(b.begin(), b.begin() + 6), std::string(gif89 ? "GIF89a" : "GIF87a"));
+  QCOMPARE(gif.version, std::string(gif89 ? "GIF89a" : "GIF87a"));
   QCOMPARE(b.back(), std::uint8_t{0x3B});
-  QCOMPARE(gif.SWidth, screenW);
-  QCOMPARE(gif.SHeight, screenH);
-  QVERIFY(gif.SColorMap != nullptr);
-  QCOMPARE(gif.SColorMap->ColorCount, 256);
+  QCOMPARE(gif.width, screenW);
+  QCOMPARE(gif.height, screenH);
+  QCOMPARE(gif.colorCount, 256);
   for (int i = 0; i < 256; ++i) {
-    const GifColorType c = gif.SColorMap->Colors[i];
-    QCOMPARE(int{c.Red}, i);
-    QCOMPARE(int{c.Green}, 255 - i);
-    QCOMPARE(int{c.Blue}, i * 7 % 256);
+    const auto at = static_cast<std::size_t>(3 * i);
+    QCOMPARE(int{gif.colors[at]}, i);
+    QCOMPARE(int{gif.colors[at + 1]}, 255 - i);
+    QCOMPARE(int{gif.colors[at + 2]}, i * 7 % 256);
   }
 }
 
 void CheckStillGif(const fs::path& path, int k, bool transparent) {
-  const GifPtr gif = Slurp(path);
+  const auto gif = ReadGifFile(path);
   QVERIFY2(gif, qPrintable(QString::fromStdString(path.string())));
   const Size s = kSizes[k - 1];
   CheckGifHeader(path, *gif, transparent, Stride(s.w), s.h);
-  QCOMPARE(gif->ImageCount, 1);
+  QCOMPARE(gif->images.size(), std::size_t{1});
+  QVERIFY(!gif->loopCount);
   CheckGifImage(*gif, 0, k, transparent, transparent, 0);
 }
 
 void CheckAnimatedGif(const fs::path& path, bool transparent) {
-  const GifPtr gif = Slurp(path);
+  const auto gif = ReadGifFile(path);
   QVERIFY2(gif, qPrintable(QString::fromStdString(path.string())));
   CheckGifHeader(path, *gif, true, 8, 4);  // the widest padded frame by the tallest
-  QCOMPARE(gif->ImageCount, 3);
-  QCOMPARE(LoopCount(*gif), 0);
+  QCOMPARE(gif->images.size(), std::size_t{3});
+  QCOMPARE(gif->loopCount, std::optional<int>(0));
   for (int k = 1; k <= 3; ++k) CheckGifImage(*gif, k - 1, k, true, transparent, 100);
 }
 
@@ -404,6 +374,7 @@ void ExportWindowTest::eachForm() {
       continue;
     }
     const int k = frame.toInt();
+    QVERIFY2(k >= 1 && k <= 3, qPrintable("no frame " + frame));
     if (entry == 1 || entry == 4) {
       const int w0 = kSizes[k - 1].w;
       CheckBmp(file, k, k <= 2 ? Stride(w0) : w0);  // a drawn frame's bitmap is as wide as its stride

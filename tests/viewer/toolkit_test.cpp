@@ -154,7 +154,7 @@ void ToolkitTest::bitBltClips() {
   const PlatformColor back = RgbColor(0, 0, 0);
   PictureBox dest(back);
   dest.SetSize(5, 4);
-  BitBlt(dest, x, y, 3, 3, src, xs, ys, RasterOp::SrcCopy);
+  BitBlt(dest, x, y, 3, 3, src, xs, ys);
   for (int dy = 0; dy < 4; ++dy) {
     for (int dx = 0; dx < 5; ++dx) {
       const int sx = dx - x + xs;

@@ -1,24 +1,24 @@
-#include "fuzz/gif_readback.h"
+#include "tools/gif_readback.h"
 
 #include <gif_lib.h>
 
 #include <algorithm>
 #include <cstring>
 
-namespace pellmire::fuzz {
+namespace pellmire::tools {
 
 namespace {
 
 struct Source {
-  const Bytes* bytes;
-  std::size_t pos = 0;
+  std::span<const std::uint8_t> bytes;
+  std::size_t at = 0;
 };
 
 int ReadFromMemory(GifFileType* gif, GifByteType* into, int n) {
   auto* src = static_cast<Source*>(gif->UserData);
-  const std::size_t take = std::min(static_cast<std::size_t>(std::max(n, 0)), src->bytes->size() - src->pos);
-  std::memcpy(into, src->bytes->data() + src->pos, take);
-  src->pos += take;
+  const std::size_t take = std::min(static_cast<std::size_t>(std::max(n, 0)), src->bytes.size() - src->at);
+  std::memcpy(into, src->bytes.data() + src->at, take);
+  src->at += take;
   return static_cast<int>(take);
 }
 
@@ -27,12 +27,17 @@ std::string ErrorText(int error) {
   return (text != nullptr ? std::string(text) : std::string("giflib error")) + " (" + std::to_string(error) + ")";
 }
 
+bool IsLoopExtension(int code, const GifByteType* block) {
+  return code == APPLICATION_EXT_FUNC_CODE && block != nullptr && block[0] == 11 &&
+         std::memcmp(block + 1, "NETSCAPE2.0", 11) == 0;
+}
+
 }  // namespace
 
 // Record by record rather than DGifSlurp, which refuses images of no rows or no columns; those
-// are valid GIF and this program writes them for empty frames.
-std::optional<DecodedGif> ReadGif(const Bytes& file, std::string& why) {
-  Source src{&file};
+// are valid GIF and the writers make them for empty frames.
+std::optional<DecodedGif> ReadGif(std::span<const std::uint8_t> file, std::string& why) {
+  Source src{file};
   int error = 0;
   GifFileType* gif = DGifOpen(&src, ReadFromMemory, &error);
   if (gif == nullptr) {
@@ -40,16 +45,14 @@ std::optional<DecodedGif> ReadGif(const Bytes& file, std::string& why) {
     return std::nullopt;
   }
   DecodedGif out;
-  out.signature.assign(reinterpret_cast<const char*>(file.data()), std::min<std::size_t>(6, file.size()));
-  out.screenWidth = gif->SWidth;
-  out.screenHeight = gif->SHeight;
+  out.version.assign(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(6, file.size())));
+  out.width = gif->SWidth;
+  out.height = gif->SHeight;
   if (gif->SColorMap != nullptr) {
-    for (int i = 0; i < std::min(gif->SColorMap->ColorCount, 256); ++i) {
+    out.colorCount = gif->SColorMap->ColorCount;
+    for (int i = 0; i < gif->SColorMap->ColorCount; ++i) {
       const GifColorType c = gif->SColorMap->Colors[i];
-      const auto at = static_cast<std::size_t>(3 * i);
-      out.colors[at] = c.Red;
-      out.colors[at + 1] = c.Green;
-      out.colors[at + 2] = c.Blue;
+      out.colors.insert(out.colors.end(), {c.Red, c.Green, c.Blue});
     }
   }
 
@@ -59,7 +62,7 @@ std::optional<DecodedGif> ReadGif(const Bytes& file, std::string& why) {
     return std::nullopt;
   };
   GraphicsControlBlock pending{};
-  bool hasPending = false;
+  int controls = 0;
   GifRecordType record = UNDEFINED_RECORD_TYPE;
   do {
     if (DGifGetRecordType(gif, &record) == GIF_ERROR) return fail();
@@ -69,10 +72,12 @@ std::optional<DecodedGif> ReadGif(const Bytes& file, std::string& why) {
       if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return fail();
       if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr) {
         if (DGifExtensionToGCB(block[0], block + 1, &pending) == GIF_ERROR) return fail();
-        hasPending = true;
+        ++controls;
       }
+      const bool loop = IsLoopExtension(code, block);
       while (block != nullptr) {
         if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return fail();
+        if (loop && block != nullptr && block[0] == 3 && block[1] == 1) out.loopCount = block[2] | block[3] << 8;
       }
     } else if (record == IMAGE_DESC_RECORD_TYPE) {
       if (DGifGetImageDesc(gif) == GIF_ERROR) return fail();
@@ -81,15 +86,21 @@ std::optional<DecodedGif> ReadGif(const Bytes& file, std::string& why) {
       image.top = gif->Image.Top;
       image.width = gif->Image.Width;
       image.height = gif->Image.Height;
-      image.hasControl = hasPending;
-      image.transparentIndex = hasPending ? pending.TransparentColor : -1;
-      image.delay = hasPending ? pending.DelayTime : 0;
-      hasPending = false;
+      image.interlaced = gif->Image.Interlace;
+      image.localColorMap = gif->Image.ColorMap != nullptr;
+      image.controls = controls;
+      image.hasControl = controls > 0;
+      if (image.hasControl) {
+        image.disposal = pending.DisposalMode;
+        image.delay = pending.DelayTime;
+        image.transparent = pending.TransparentColor;
+      }
+      controls = 0;
       if (image.width > 0 && image.height > 0) {
-        image.raster.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+        const auto w = static_cast<std::size_t>(image.width);
+        image.pixels.resize(w * static_cast<std::size_t>(image.height));
         for (int k = 0; k < image.height; ++k) {
-          if (DGifGetLine(gif, image.raster.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(image.width),
-                          image.width) == GIF_ERROR) {
+          if (DGifGetLine(gif, image.pixels.data() + static_cast<std::size_t>(k) * w, image.width) == GIF_ERROR) {
             return fail();
           }
         }
@@ -108,4 +119,4 @@ std::optional<DecodedGif> ReadGif(const Bytes& file, std::string& why) {
   return out;
 }
 
-}  // namespace pellmire::fuzz
+}  // namespace pellmire::tools

@@ -1,0 +1,112 @@
+#include "export/png_writer.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <vector>
+
+#include "export/replacing_file.h"
+
+namespace pellmire {
+
+namespace {
+
+// What libpng's callbacks reach: the output and the first error's words.
+struct PngSink {
+  Bytes* out = nullptr;
+  std::string error;
+};
+
+void OnWrite(png_structp png, png_bytep data, png_size_t n) {
+  auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+  sink->out->insert(sink->out->end(), data, data + n);
+}
+
+void OnFlush(png_structp) {}
+
+void OnError(png_structp png, png_const_charp message) {
+  auto* sink = static_cast<PngSink*>(png_get_error_ptr(png));
+  if (sink->error.empty()) sink->error = message;
+  png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+// The libpng calls, alone in a function of plain locals: an error comes back through longjmp,
+// which must not skip a destructor. Returns false with sink.error set on failure.
+bool WritePngRows(const PngImage& image, png_bytep* rows, PngSink& sink) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, OnError, OnWarning);
+  if (png == nullptr) {
+    sink.error = "libpng could not start";
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+    if (sink.error.empty()) sink.error = "libpng could not start";
+    png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+    return false;
+  }
+  png_set_write_fn(png, &sink, OnWrite, OnFlush);
+  const auto w = static_cast<png_uint_32>(image.width);
+  const auto h = static_cast<png_uint_32>(image.height);
+  if (image.kind == PngImage::Kind::Indexed) {
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_color colors[256];
+    for (int i = 0; i < 256; ++i) {
+      const auto at = static_cast<std::size_t>(3 * i);
+      colors[i] = {image.palette[at], image.palette[at + 1], image.palette[at + 2]};
+    }
+    png_set_PLTE(png, info, colors, 256);
+    if (image.transparentIndex0) {
+      png_byte alpha[1] = {0};  // entry 0 fully transparent; the entries after it stay opaque
+      png_set_tRNS(png, info, alpha, 1, nullptr);
+    }
+    // Palette images compress best unfiltered: neighbouring indexes are not near in value.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  } else {
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+  }
+  png_write_info(png, info);
+  png_write_image(png, rows);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+std::optional<Bytes> EncodePng(const PngImage& image, std::string& why) {
+  if (image.width <= 0 || image.height <= 0) {
+    why = "a PNG image cannot be " + std::to_string(image.width) + " x " + std::to_string(image.height) + " pixels";
+    return std::nullopt;
+  }
+  const std::size_t bytesPerPixel = image.kind == PngImage::Kind::Indexed ? 1 : 4;
+  const std::size_t rowBytes = static_cast<std::size_t>(image.width) * bytesPerPixel;
+  if (image.pixels.size() != rowBytes * static_cast<std::size_t>(image.height)) {
+    why = "the pixel data does not match the image's size";
+    return std::nullopt;
+  }
+  std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
+  // libpng takes the rows as non-const pointers but only reads them.
+  auto* first = const_cast<png_bytep>(image.pixels.data());
+  for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = first + y * rowBytes;
+
+  Bytes out;
+  PngSink sink{&out, {}};
+  if (!WritePngRows(image, rows.data(), sink)) {
+    why = "libpng: " + sink.error;
+    return std::nullopt;
+  }
+  return out;
+}
+
+WriteResult SavePng(const PngImage& image, const std::string& path) {
+  std::string why;
+  const auto bytes = EncodePng(image, why);
+  if (!bytes) return WriteResult::Failure(path, why);
+  return ReplaceFileContents(path, *bytes);
+}
+
+}  // namespace pellmire

@@ -1,0 +1,32 @@
+// The PNG writer: an 8-bit indexed image with the sprite's 256 colours (index 0 transparent by a
+// tRNS chunk, or kept visible), or an 8-bit RGBA image. Written with libpng.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "export/write_result.h"
+#include "sprite/spr_records.h"
+
+namespace pellmire {
+
+struct PngImage {
+  enum class Kind { Indexed, Rgba };
+  Kind kind = Kind::Indexed;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  Bytes pixels;  // rows top first, back to back: width bytes a row (Indexed), width x 4 (Rgba: r, g, b, a)
+  std::array<std::uint8_t, 768> palette{};  // Indexed: 256 x (red, green, blue)
+  bool transparentIndex0 = true;            // Indexed: a tRNS chunk makes index 0 fully transparent
+};
+
+// The whole file in memory; empty, with `why` in words, when the image cannot be a PNG (a side of
+// 0 pixels, pixel data that does not match the size) or libpng refuses it.
+std::optional<Bytes> EncodePng(const PngImage& image, std::string& why);
+
+// Writes the image to `path`, replacing any file there whole.
+WriteResult SavePng(const PngImage& image, const std::string& path);
+
+}  // namespace pellmire
