@@ -2,7 +2,8 @@
 # Installs the Debian packages one job needs, and only those that are missing: on a machine that
 # has them all it returns at once without touching apt.
 #   scripts/install-deps.sh JOB...   JOB: run (build and start the viewer), test (build and run
-#                                    every test), bench, fuzz, screenshot
+#                                    every test), bench, fuzz, screenshot, desktop (the
+#                                    desktop tests' programs; part of test)
 set -euo pipefail
 
 job_packages() {
@@ -11,7 +12,14 @@ job_packages() {
       echo build-essential cmake ninja-build pkg-config qt6-base-dev libgl1-mesa-dev libpng-dev fonts-dejavu-core ;;
     test)  # GoogleTest for the pure code; giflib, an independent GIF decoder, reads files back
       job_packages run
+      job_packages desktop
       echo libgtest-dev libgif-dev ;;
+    desktop)  # the desktop integration and the programs that test it: the Qt 5 build of the image
+      # plugin, PyQt 5 and 6 and the qimgv image viewer (under a virtual X server, screenshots by
+      # xwd and ImageMagick), the MIME database and desktop entry tools, the .deb build
+      job_packages run
+      echo qtbase5-dev python3 python3-pyqt5 python3-pyqt6 qimgv xvfb xauth x11-apps imagemagick
+      echo shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin desktop-file-utils dpkg-dev file ;;
     bench)  # Google Benchmark; giflib is the encoder's peer
       job_packages run
       echo libbenchmark-dev libgif-dev ;;
@@ -21,7 +29,7 @@ job_packages() {
     screenshot)  # the viewer under a virtual X server
       job_packages run
       echo xvfb xauth ;;
-    *) echo "install-deps.sh: unknown job '$1' (run, test, bench, fuzz, screenshot)" >&2; return 1 ;;
+    *) echo "install-deps.sh: unknown job '$1' (run, test, bench, fuzz, screenshot, desktop)" >&2; return 1 ;;
   esac
 }
 

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the Debian package with `cpack -G DEB` into a temporary folder and checks it: its files
+# are exactly the installed ones under /usr, and dpkg-shlibdeps found the libraries of both Qt
+# versions and the C++ runtime among its dependencies.
+#   deb_test.sh BUILD_DIR EXPECTED_FILE...   (paths relative to the prefix /usr)
+# Exits 77 (skipped) when dpkg-deb or dpkg-shlibdeps is not installed.
+set -euo pipefail
+build="$1"
+shift
+for tool in cpack dpkg-deb dpkg-shlibdeps; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+(cd "$build" && cpack -G DEB -B "$work" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; exit 1; }
+debs=("$work"/pellmire_*.deb)
+deb="${debs[0]}"
+[ -f "$deb" ] || { echo "FAIL: no pellmire_*.deb in $(ls "$work")"; exit 1; }
+echo "built $(basename "$deb")"
+fail=0
+
+expected="$(printf 'usr/%s\n' "$@" | sort)"
+actual="$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||' | sort)"
+if [ "$expected" != "$actual" ]; then
+  echo "FAIL: the package's files differ from the expected ones:"
+  diff <(echo "$expected") <(echo "$actual") || true
+  fail=1
+fi
+
+[ "$(dpkg-deb -f "$deb" Package)" = pellmire ] || { echo "FAIL: package name"; fail=1; }
+depends="$(dpkg-deb -f "$deb" Depends)"
+echo "Depends: $depends"
+needed=(libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6)
+[[ " $* " == *"/qt5/"* ]] && needed+=(libqt5core5a libqt5gui5)
+for lib in "${needed[@]}"; do
+  [[ ", $depends" == *", $lib "* || ", $depends" == *", $lib,"* ]] || { echo "FAIL: $lib missing from Depends"; fail=1; }
+done
+exit $fail
