@@ -4,8 +4,9 @@
 
 namespace pellmire::app {
 
-InputOutcome OpenInput(const std::string& path, SprHeader& header, SprFrames& frames, std::ostream& err) {
-  const OpenResult opened = OpenSpr(path, header, frames);
+InputOutcome OpenInput(const std::string& path, SprHeader& header, SprFrames& frames, std::ostream& err,
+                       const OpenLimits& limits) {
+  const OpenResult opened = OpenSpr(path, header, frames, limits);
   if (opened.warning) err << opened.warning->text << '\n';
   switch (opened.outcome) {
     case OpenOutcome::Opened: return InputOutcome::Sprite;

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "export/temp_files.h"
 #include "viewer/command_line.h"
 #include "viewer/dialogs.h"
 #include "viewer/viewer_program.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  pellmire::InstallTempFileCleanup();  // SIGINT, SIGTERM, SIGHUP remove temporary files; SIGXFSZ is a write error
   QApplication app(argc, argv);  // takes Qt's own options out of argv
   QApplication::setApplicationName("pellmire");
   const pellmire::ViewerCommandLine line = pellmire::ParseViewerCommandLine({argv + 1, argv + argc});
