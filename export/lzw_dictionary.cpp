@@ -8,15 +8,12 @@ Dictionary::Dictionary()
     : slots_(std::make_unique<std::uint16_t[]>(kSlots)),
       generation_(1u << kGenerationShift),
       spill_(std::make_unique<std::uint32_t[]>(kSpillSlots)),
-      runGeneration_(1u << kRunGenerationShift),
-      runCodes_(std::make_unique<std::uint16_t[]>(256 * 256)) {}
+      runCodes_(std::make_unique<std::uint16_t[]>(256 * 256)) {
+  runChain_.fill(1);
+  for (std::uint32_t p = 0; p < 256; ++p) runCodes_[p * 256 + 1] = static_cast<std::uint16_t>(p);
+}
 
 void Dictionary::ClearSlots() { std::memset(slots_.get(), 0, kSlots * sizeof(std::uint16_t)); }
-
-void Dictionary::ClearRuns() {
-  runs_.fill(0);
-  runGeneration_ = 1u << kRunGenerationShift;
-}
 
 std::uint32_t Dictionary::FindSpilled(std::uint32_t prefix, std::uint32_t pixel) const {
   const std::uint32_t index = prefix << 8 | pixel;

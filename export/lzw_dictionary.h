@@ -113,12 +113,9 @@ class Dictionary {
   }
 
   // The longest chain of pixel p repeated held now: 1 (only p itself) up to 254.
-  std::uint32_t RunChain(std::uint32_t p) const {
-    const std::uint32_t state = runs_[p] - runGeneration_;
-    return state < 512 ? state : 1;
-  }
-  // The code of p repeated j times, j from 2 to RunChain(p); p itself for j = 1.
-  std::uint32_t RunCode(std::uint32_t p, std::uint32_t j) const { return j == 1 ? p : runCodes_[p * 256 + j]; }
+  std::uint32_t RunChain(std::uint32_t p) const { return runChain_[p]; }
+  // The code of p repeated j times, j from 1 (p itself) to RunChain(p).
+  std::uint32_t RunCode(std::uint32_t p, std::uint32_t j) const { return runCodes_[p * 256 + j]; }
   // The string is the single pixel p and `ahead` more pixels p follow, at least RunChain(p) - 1.
   // Grows the string along the chain, writes its code at the miss after it and enters the chain's
   // next length (or clears a full dictionary), until the run is used up. Returns the code of the
@@ -133,13 +130,11 @@ class Dictionary {
   static constexpr std::uint32_t kSpillUsed = 1u << 31;
   static constexpr std::uint32_t kGenerationShift = 11;
   static constexpr std::uint32_t kLastGeneration = 31u << kGenerationShift;
-  static constexpr std::uint32_t kRunGenerationShift = 9;
 
   // Bits 8-10 of the slot of a one-pixel pair: bit 8 of the prefix is 0, then the pixel's high 2 bits.
   static std::uint32_t PairRest(std::uint32_t pair) { return (pair >> 5) & 0x600; }
   static std::uint32_t SpillSlotOf(std::uint32_t index) { return (index * 0x9E3779B1u) >> (32 - kSpillBits); }
   void ClearSlots();
-  void ClearRuns();
 
   std::unique_ptr<std::uint16_t[]> slots_;
   std::uint32_t generation_;  // the table generation, shifted left by 11
@@ -154,11 +149,10 @@ class Dictionary {
   std::uint32_t sideEntries_ = 0;
   bool slotsWritten_ = false;
 
-  // Run chains: runs_[p] = run generation | m, m the chain's length (emptying them all is one
-  // addition to the generation, shifted left by 9); the code of p repeated j times is
-  // runCodes_[p * 256 + j].
-  std::uint32_t runGeneration_;
-  std::array<std::uint32_t, 256> runs_{};
+  // Run chains: the chain of p is p repeated 1 to runChain_[p] times (at most 254), emptied by
+  // setting every length to 1 (256 bytes); the code of p repeated j times is
+  // runCodes_[p * 256 + j], entry j = 1 being p itself.
+  std::array<std::uint8_t, 256> runChain_;
   std::unique_ptr<std::uint16_t[]> runCodes_;
 };
 
@@ -172,8 +166,7 @@ void Dictionary::Reset() {
     slotsWritten_ = false;
     generation_ = 1u << kGenerationShift;
   }
-  runGeneration_ += 1u << kRunGenerationShift;
-  if (runGeneration_ == 0) [[unlikely]] ClearRuns();  // every run generation used
+  runChain_.fill(1);
   for (std::uint32_t i = 0; i < spillCount_; ++i) spill_[spilled_[i]] = 0;
   spillCount_ = 0;
 }
@@ -201,8 +194,8 @@ Step Dictionary::WalkRun(std::uint32_t p, std::uint32_t ahead, std::uint16_t* ou
       code = p;
     }
   }
-  runs_[p] = runGeneration_ | m;
-  return {ahead == 0 ? p : codes[1 + ahead], out};
+  runChain_[p] = static_cast<std::uint8_t>(m);
+  return {codes[1 + ahead], out};
 }
 
 }  // namespace pellmire::lzw
