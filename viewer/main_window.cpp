@@ -65,6 +65,8 @@ Spr::Spr(Dialogs& dialogs, GifEncoderState& gif, QWidget* parent) : QWidget(pare
   setFont(font);
   setFixedSize(Px(4260), Px(5250));
   setAcceptDrops(true);
+  // The window itself takes the keys (its buttons never take the focus).
+  setFocusPolicy(Qt::StrongFocus);
 
   BuildFileToolbar();
   AddRule(this, Px(660), QPalette::Dark);
@@ -74,6 +76,8 @@ Spr::Spr(Dialogs& dialogs, GifEncoderState& gif, QWidget* parent) : QWidget(pare
   sprBG_->move(Px(-15), Px(690));
   sprBG_->SetSize(Px(4290), Px(3795));
   connect(sprBG_, &PictureBox::MouseDown, this, &Spr::SprBGMouseDown);
+  connect(sprBG_, &PictureBox::Dragged, this, &Spr::Pan);
+  connect(sprBG_, &PictureBox::Wheel, this, &Spr::DisplayWheel);
 
   // The off-screen buffer of frame drawing: a hidden surface inside the display.
   sprBGBuff_ = new PictureBox(FromRgb32(palette().color(QPalette::Base).rgb()), sprBG_);
@@ -233,6 +237,9 @@ void Spr::OpenChosen(const FileDialogAnswer& answer) {
   frameInfo_->SetText(2, std::string("Current Frame : ") + "1");
   frameInfo_->SetValue(2, std::int16_t{1});
   FillPalette();
+  widthsAsRead_.clear();
+  for (const SprFrame& frame : frames_) widthsAsRead_.push_back(frame.Width);
+  view_.pan = {};  // a new sprite is placed by the rule again
   sprBG_->SetBackColor(palette_->PalColor(0).BackColor());
   sprBG_->SetToolTipText(answer.FileName);
   DrawCurrentFrame();
