@@ -254,7 +254,8 @@ void Spr::OpenChosen(const FileDialogAnswer& answer) {
 }
 
 void Spr::SaveCommand() {
-  const FileDialogAnswer answer = dialogs_.ShowSave({"Save Spr as...", "Sprite |*.spr"});
+  // Saving writes nothing, so choosing an existing name asks no replace question.
+  const FileDialogAnswer answer = dialogs_.ShowSave({"Save Spr as...", "Sprite |*.spr", {1}});
   if (answer.FileName.empty()) return;
   BeginBusy(kWritingCaption);
   // Saving a sprite is not part of this program: the chosen name is not used.
@@ -264,10 +265,13 @@ void Spr::SaveCommand() {
 
 void Spr::ExportCommandClick() { RunExportCommand(*this, gif_); }
 
-SaveDialogAnswer Spr::ShowSaveDialog(const std::string& title, const std::string& filter) {
-  const FileDialogAnswer answer = dialogs_.ShowSave({title, filter});
+SaveDialogAnswer Spr::ShowSaveDialog(const std::string& title, const std::string& filter,
+                                     const std::vector<int>& entriesNotWritten) {
+  const FileDialogAnswer answer = dialogs_.ShowSave({title, filter, entriesNotWritten});
   return {answer.FileName, answer.FilterIndex};
 }
+
+bool Spr::AskToReplace(const std::string& title, const std::string& text) { return dialogs_.AskYesNo(text, title); }
 
 void Spr::ProcessEvents() { QCoreApplication::processEvents(); }
 

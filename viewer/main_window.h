@@ -98,7 +98,9 @@ class Spr final : public QWidget, public ExportHost {
   void OpenFile(const std::string& path);
 
   // ExportHost: what the Export command asks of the window.
-  SaveDialogAnswer ShowSaveDialog(const std::string& title, const std::string& filter) override;
+  SaveDialogAnswer ShowSaveDialog(const std::string& title, const std::string& filter,
+                                  const std::vector<int>& entriesNotWritten) override;
+  bool AskToReplace(const std::string& title, const std::string& text) override;
   void BeginBusy() override;
   void EndBusy() override;
   int CurrentFrameNumber() const override { return static_cast<int>(CurrentFrame()); }
