@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "sprite/spr_records.h"
 
@@ -42,8 +43,13 @@ struct SaveDialogAnswer {
 class ExportHost {
  public:
   virtual ~ExportHost() = default;
-  // Modal save dialog; the filter is label|pattern pairs joined by vertical bars.
-  virtual SaveDialogAnswer ShowSaveDialog(const std::string& title, const std::string& filter) = 0;
+  // Modal save dialog; the filter is label|pattern pairs joined by vertical bars. For the entries
+  // in `entriesNotWritten` (1-based) the chosen name itself is never written, so the dialog does
+  // not ask to replace it.
+  virtual SaveDialogAnswer ShowSaveDialog(const std::string& title, const std::string& filter,
+                                          const std::vector<int>& entriesNotWritten) = 0;
+  // A question with Yes and No; true for Yes.
+  virtual bool AskToReplace(const std::string& title, const std::string& text) = 0;
   // The window's busy state while the files are written, and its normal state afterwards (the
   // window's caption and its Open, Save and Export buttons).
   virtual void BeginBusy() = 0;
@@ -60,7 +66,13 @@ class ExportHost {
   virtual void ShowWarning(const std::string& title, const std::string& text) = 0;
 };
 
-// Runs the command once. `gif` is the program's GIF encoder state, shared by every export.
+// The entries that write numbered files named from the chosen one, never the chosen name itself.
+inline const std::vector<int> kNumberedEntries = {static_cast<int>(ExportForm::AllBitmap),
+                                                  static_cast<int>(ExportForm::AllGifTransparent),
+                                                  static_cast<int>(ExportForm::AllGifNonTransparent)};
+
+// Runs the command once. Before a batch replaces numbered files that exist, one question lists
+// them; No writes nothing. `gif` is the program's GIF encoder state, shared by every export.
 void RunExportCommand(ExportHost& host, GifEncoderState& gif);
 
 }  // namespace pellmire

@@ -65,6 +65,8 @@ Spr::Spr(Dialogs& dialogs, GifEncoderState& gif, QWidget* parent) : QWidget(pare
   setFont(font);
   setFixedSize(Px(4260), Px(5250));
   setAcceptDrops(true);
+  // The window itself takes the keys (its buttons never take the focus).
+  setFocusPolicy(Qt::StrongFocus);
 
   BuildFileToolbar();
   AddRule(this, Px(660), QPalette::Dark);
@@ -74,6 +76,8 @@ Spr::Spr(Dialogs& dialogs, GifEncoderState& gif, QWidget* parent) : QWidget(pare
   sprBG_->move(Px(-15), Px(690));
   sprBG_->SetSize(Px(4290), Px(3795));
   connect(sprBG_, &PictureBox::MouseDown, this, &Spr::SprBGMouseDown);
+  connect(sprBG_, &PictureBox::Dragged, this, &Spr::Pan);
+  connect(sprBG_, &PictureBox::Wheel, this, &Spr::DisplayWheel);
 
   // The off-screen buffer of frame drawing: a hidden surface inside the display.
   sprBGBuff_ = new PictureBox(FromRgb32(palette().color(QPalette::Base).rgb()), sprBG_);
@@ -238,6 +242,9 @@ void Spr::OpenChosen(const FileDialogAnswer& answer) {
   frameInfo_->SetText(2, std::string("Current Frame : ") + "1");
   frameInfo_->SetValue(2, std::int16_t{1});
   FillPalette();
+  widthsAsRead_.clear();
+  for (const SprFrame& frame : frames_) widthsAsRead_.push_back(frame.Width);
+  view_.pan = {};  // a new sprite is placed by the rule again
   sprBG_->SetBackColor(palette_->PalColor(0).BackColor());
   sprBG_->SetToolTipText(answer.FileName);
   DrawCurrentFrame();
@@ -252,7 +259,8 @@ void Spr::OpenChosen(const FileDialogAnswer& answer) {
 }
 
 void Spr::SaveCommand() {
-  const FileDialogAnswer answer = dialogs_.ShowSave({"Save Spr as...", "Sprite |*.spr"});
+  // Saving writes nothing, so choosing an existing name asks no replace question.
+  const FileDialogAnswer answer = dialogs_.ShowSave({"Save Spr as...", "Sprite |*.spr", {1}});
   if (answer.FileName.empty()) return;
   BeginBusy(kWritingCaption);
   // Saving a sprite is not part of this program: the chosen name is not used.
@@ -262,10 +270,13 @@ void Spr::SaveCommand() {
 
 void Spr::ExportCommandClick() { RunExportCommand(*this, gif_); }
 
-SaveDialogAnswer Spr::ShowSaveDialog(const std::string& title, const std::string& filter) {
-  const FileDialogAnswer answer = dialogs_.ShowSave({title, filter});
+SaveDialogAnswer Spr::ShowSaveDialog(const std::string& title, const std::string& filter,
+                                     const std::vector<int>& entriesNotWritten) {
+  const FileDialogAnswer answer = dialogs_.ShowSave({title, filter, entriesNotWritten});
   return {answer.FileName, answer.FilterIndex};
 }
+
+bool Spr::AskToReplace(const std::string& title, const std::string& text) { return dialogs_.AskYesNo(text, title); }
 
 void Spr::ProcessEvents() { QCoreApplication::processEvents(); }
 

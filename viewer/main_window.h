@@ -6,18 +6,21 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QWidget>
 
 #include "export/export_command.h"
 #include "sprite/spr_records.h"
 #include "viewer/dialogs.h"
+#include "viewer/draw_frame.h"
 #include "viewer/picture_box.h"
 #include "viewer/status_bar.h"
 #include "viewer/timer.h"
 #include "viewer/toolbar.h"
 
 class QAction;
+class QKeyEvent;
 class QMenu;
 
 namespace pellmire {
@@ -83,13 +86,21 @@ class Spr final : public QWidget, public ExportHost {
   void ViewPaletteClick();
   void SprBGMouseDown(Qt::MouseButton button);
 
+  // The display's zoom (kMinZoom to kMaxZoom) and the user's pan; see FrameView.
+  const FrameView& View() const { return view_; }
+  void SetZoom(int zoom);
+  // Moves the shown frame by `delta` display pixels, within the bounds of PlaceFrame.
+  void Pan(QPoint delta);
+
   // Opens `path` exactly as the Open command does when that name is chosen in its dialog (the same
   // steps, the same messages). Does nothing while the Open button is disabled. The command line
   // and a file dropped on the window open through here.
   void OpenFile(const std::string& path);
 
   // ExportHost: what the Export command asks of the window.
-  SaveDialogAnswer ShowSaveDialog(const std::string& title, const std::string& filter) override;
+  SaveDialogAnswer ShowSaveDialog(const std::string& title, const std::string& filter,
+                                  const std::vector<int>& entriesNotWritten) override;
+  bool AskToReplace(const std::string& title, const std::string& text) override;
   void BeginBusy() override;
   void EndBusy() override;
   int CurrentFrameNumber() const override { return static_cast<int>(CurrentFrame()); }
@@ -100,6 +111,7 @@ class Spr final : public QWidget, public ExportHost {
   void showEvent(QShowEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -124,6 +136,15 @@ class Spr final : public QWidget, public ExportHost {
   void Last();
   void ShowCurrentFrameText();
   void DrawCurrentFrame();
+  // The display's tooltip facts: the current frame's size as read and the zoom.
+  void ShowFrameFacts();
+
+  // Keys and the wheel act through the buttons they stand for.
+  bool ClickRepBar(const char* key);
+  void PlayOrPause();
+  void PopupOptionsAtDisplay();
+  void ShowKeys();
+  void DisplayWheel(int angle, Qt::KeyboardModifiers modifiers);
 
   Dialogs& dialogs_;
   GifEncoderState& gif_;
@@ -145,6 +166,10 @@ class Spr final : public QWidget, public ExportHost {
   SprHeader header_;
   SprFrames frames_;
   std::int32_t exportCount_ = 0;
+  // Each frame's width as read, before drawing widens it to its row stride.
+  std::vector<std::int32_t> widthsAsRead_;
+  FrameView view_;
+  int wheelAngle_ = 0;  // turned but not yet a whole notch
 };
 
 }  // namespace pellmire

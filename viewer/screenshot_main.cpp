@@ -30,6 +30,7 @@ class SampleDialogs final : public pellmire::Dialogs {
   void ShowMessage(const pellmire::Message& m) override {
     std::fprintf(stderr, "%s: %s\n", m.Title.c_str(), m.Text.c_str());
   }
+  bool ShowQuestion(const pellmire::Message&) override { return false; }
 
  private:
   std::string sample_;

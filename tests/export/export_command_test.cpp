@@ -6,6 +6,7 @@
 #include "export/export_command.h"
 #include "export/gif_encoder.h"
 #include "export/gif_writer.h"
+#include "export/replace_question.h"
 #include "export/bmp_writer.h"
 #include "tests/export/export_test_support.h"
 
@@ -18,10 +19,16 @@ using testing_support::TempDir;
 // Records every call of the command as one line of text.
 class FakeWindow : public ExportHost {
  public:
-  SaveDialogAnswer ShowSaveDialog(const std::string& title, const std::string& filter) override {
+  SaveDialogAnswer ShowSaveDialog(const std::string& title, const std::string& filter,
+                                  const std::vector<int>& notWritten) override {
     log.push_back("dialog " + title);
     dialogFilter = filter;
+    entriesNotWritten = notWritten;
     return answer;
+  }
+  bool AskToReplace(const std::string& title, const std::string& text) override {
+    log.push_back("ask " + title + " | " + text);
+    return replace;
   }
   void BeginBusy() override { log.push_back("busy"); }
   void EndBusy() override { log.push_back("idle"); }
@@ -40,6 +47,8 @@ class FakeWindow : public ExportHost {
   std::int32_t exportCount = -1;
   std::vector<std::string> log;
   std::string dialogFilter;
+  std::vector<int> entriesNotWritten;
+  bool replace = true;
 };
 
 // The window's caption and buttons in their order are the window's own test (export_window_test).
@@ -127,6 +136,32 @@ TEST_F(ExportCommandTest, EachFormWritesItsFiles) {
       EXPECT_EQ(ReadFileBytes(out.Path(c.files[i])), ReadFileBytes(model)) << c.files[i];
     }
   }
+}
+
+TEST_F(ExportCommandTest, DialogKnowsTheBatchEntriesDoNotWriteTheChosenName) {
+  Run("", 1);
+  EXPECT_EQ(window_.entriesNotWritten, (std::vector<int>{4, 5, 6}));
+}
+
+// No to the question: the busy state ends and nothing is written, not even the missing files.
+TEST_F(ExportCommandTest, NoToReplacingNumberedFilesWritesNothing) {
+  testing_support::WriteFileBytes(dir_.Path("b-02.gif"), Bytes{1, 2, 3});
+  window_.replace = false;
+  Run("b.gif", 5);
+  EXPECT_EQ(window_.log, (std::vector<std::string>{"dialog Export Spr to...", "busy",
+                                                   "ask Export Spr to... | 1 of the 3 files to write already exists:\n"
+                                                   "b-02.gif\n\nReplace it?",
+                                                   "idle"}));
+  EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"b-02.gif"});
+  EXPECT_EQ(window_.exportCount, 3);
+}
+
+TEST(ReplaceQuestion, ListsTheFirstFiveNames) {
+  std::vector<std::string> existing;
+  for (int i = 1; i <= 7; ++i) existing.push_back("out/w-0" + std::to_string(i) + ".bmp");
+  EXPECT_EQ(ReplaceQuestionText(existing, 12),
+            "7 of the 12 files to write already exist:\nw-01.bmp\nw-02.bmp\nw-03.bmp\nw-04.bmp\nw-05.bmp\n"
+            "and 2 more\n\nReplace them?");
 }
 
 TEST_F(ExportCommandTest, NoFramesWritesNoBatchFile) {

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QImage>
 #include <QMessageBox>
@@ -28,6 +29,7 @@
 #include "tools/gif_readback.h"
 #include "viewer/app_texts.h"
 #include "viewer/dialogs.h"
+#include "viewer/file_filter.h"
 #include "viewer/palette_window.h"
 #include "viewer/viewer_program.h"
 #include "viewer_fixture.h"
@@ -290,8 +292,11 @@ class ExportWindowTest : public QObject {
   void writerFailure();
   void failedWriteKeepsTheOldFile_data();
   void failedWriteKeepsTheOldFile();
+  void saveDialogAsksBeforeReplacing_data();
   void saveDialogAsksBeforeReplacing();
   void busyFramingInItsOrder();
+  void numberedFilesAskOnce_data();
+  void numberedFilesAskOnce();
   void programWiringSharesOneEncoderState();
 
  private:
@@ -608,8 +613,27 @@ void ExportWindowTest::failedWriteKeepsTheOldFile() {
   QVERIFY(ReadFile(out / "old.img").size() < old.size());
 }
 
-// The program's own save dialog asks before it replaces a file; "No" goes back to the dialog.
+// The program's own save dialog asks before it replaces the chosen file, for the entries that
+// write it; "No" goes back to the dialog. The batch entries never write the chosen name, and
+// Save writes nothing: choosing an existing name there asks nothing.
+void ExportWindowTest::saveDialogAsksBeforeReplacing_data() {
+  QTest::addColumn<QString>("filter");
+  QTest::addColumn<int>("entry");
+  QTest::addColumn<QList<int>>("notWritten");
+  QTest::addColumn<bool>("asks");
+  const QList<int> numbered{4, 5, 6};
+  QTest::newRow("2 Gif Transparent asks") << kFilterLiteral << 2 << numbered << true;
+  QTest::newRow("8 Animated Non Transparent asks") << kFilterLiteral << 8 << numbered << true;
+  QTest::newRow("4 All - Bitmap does not") << kFilterLiteral << 4 << numbered << false;
+  QTest::newRow("5 All - Gif Transparent does not") << kFilterLiteral << 5 << numbered << false;
+  QTest::newRow("Save does not") << "Sprite |*.spr" << 1 << QList<int>{1} << false;
+}
+
 void ExportWindowTest::saveDialogAsksBeforeReplacing() {
+  QFETCH(QString, filter);
+  QFETCH(int, entry);
+  QFETCH(QList<int>, notWritten);
+  QFETCH(bool, asks);
   const QTemporaryDir dir;
   const QString existing = dir.filePath("walk.gif");
   std::ofstream(existing.toStdString()) << "old";
@@ -617,6 +641,7 @@ void ExportWindowTest::saveDialogAsksBeforeReplacing() {
   QtDialogs dialogs;
   QStringList asked;
   int replies = 0;  // the first question is answered No, the second Yes
+  QStringList labelsShown;
   QTimer driver;
   driver.setInterval(5);
   QObject::connect(&driver, &QTimer::timeout, [&] {
@@ -627,20 +652,81 @@ void ExportWindowTest::saveDialogAsksBeforeReplacing() {
       QAbstractButton* reply = box->button(replies++ == 0 ? QMessageBox::No : QMessageBox::Yes);
       QMetaObject::invokeMethod(reply, &QAbstractButton::click, Qt::QueuedConnection);
     } else if (auto* fileDialog = qobject_cast<QFileDialog*>(modal); fileDialog && fileDialog->isVisible()) {
-      fileDialog->selectNameFilter(fileDialog->nameFilters().at(4));
+      labelsShown.clear();
+      if (auto* combo = fileDialog->findChild<QComboBox*>("fileTypeCombo")) {
+        for (int i = 0; i < combo->count(); ++i) labelsShown << combo->itemText(i);
+      }
+      fileDialog->selectNameFilter(fileDialog->nameFilters().at(entry - 1));
       fileDialog->selectFile(existing);
       QMetaObject::invokeMethod(fileDialog, "accept", Qt::QueuedConnection);  // the Save button
     }
   });
   driver.start();
-  const FileDialogAnswer answer = dialogs.ShowSave({"Export Spr to...", kFilterLiteral});
+  FileDialogRequest request{"Export Spr to...", filter.toStdString()};
+  request.entriesNotWritten.assign(notWritten.begin(), notWritten.end());
+  const FileDialogAnswer answer = dialogs.ShowSave(request);
   driver.stop();
 
-  QCOMPARE(asked.size(), 2);
-  QVERIFY2(asked[0].contains("already exists"), qPrintable(asked[0]));
+  QCOMPARE(asked.size(), asks ? 2 : 0);
+  if (asks) QVERIFY2(asked[0].contains("already exists"), qPrintable(asked[0]));
   QCOMPARE(QString::fromStdString(answer.FileName), existing);
-  QCOMPARE(answer.FilterIndex, 5);
+  QCOMPARE(answer.FilterIndex, entry);
   QCOMPARE(ReadFile(existing.toStdString()), (Bytes{'o', 'l', 'd'}));  // asking writes nothing
+  // The entries read as the filter's labels, with no pattern after them (trailing blanks aside).
+  QStringList labels;
+  for (const FilterEntry& e : ParseFilter(filter.toStdString())) labels << QString::fromStdString(e.label).trimmed();
+  QCOMPARE(labelsShown, labels);
+}
+
+// A batch that would replace numbered files asks once, listing them; No writes nothing. The
+// dialog's own question never comes for the batch entries (they pass 4, 5 and 6 as not written).
+void ExportWindowTest::numberedFilesAskOnce_data() {
+  QTest::addColumn<int>("entry");
+  QTest::addColumn<QStringList>("existing");
+  QTest::addColumn<bool>("reply");
+  QTest::addColumn<QString>("question");
+  const QString some = "2 of the 3 files to write already exist:\nwalk-01.gif\nwalk-03.gif\n\nReplace them?";
+  QTest::newRow("none exist") << 5 << QStringList{} << true << "";
+  QTest::newRow("some exist, Yes") << 5 << QStringList{"walk-01.gif", "walk-03.gif"} << true << some;
+  QTest::newRow("some exist, No") << 5 << QStringList{"walk-01.gif", "walk-03.gif"} << false << some;
+  QTest::newRow("one exists, No") << 4 << QStringList{"walk-02.bmp"} << false
+                                  << "1 of the 3 files to write already exists:\nwalk-02.bmp\n\nReplace it?";
+  QTest::newRow("only the chosen name exists") << 6 << QStringList{"walk.gif"} << true << "";
+  QTest::newRow("single file: the dialog asked") << 2 << QStringList{"walk.gif"} << true << "";
+}
+
+void ExportWindowTest::numberedFilesAskOnce() {
+  QFETCH(int, entry);
+  QFETCH(QStringList, existing);
+  QFETCH(bool, reply);
+  QFETCH(QString, question);
+  ExportViewer v;
+  v.Open(files_.Sprite("ask.spr", SampleFrames()));
+  const QTemporaryDir out;
+  const fs::path folder = out.path().toStdString();
+  for (const QString& name : existing) std::ofstream(folder / name.toStdString()) << "old";
+  v.dialogs.Clear();
+  v.dialogs.Reply(reply);
+  v.Export(folder / "walk.gif", entry);
+
+  QCOMPARE(v.dialogs.FileShows().at(0).request.entriesNotWritten, (std::vector<int>{4, 5, 6}));
+  QVERIFY(v.dialogs.Messages().empty());
+  QVERIFY(v.Idle());
+  if (question.isEmpty()) {
+    QVERIFY(v.dialogs.Questions().empty());
+  } else {
+    QCOMPARE(v.dialogs.Questions().size(), std::size_t{1});
+    QCOMPARE(QString::fromStdString(v.dialogs.Questions()[0].Text), question);
+    QCOMPARE(v.dialogs.Questions()[0].Icon, MessageIcon::Question);
+  }
+  const bool writes = question.isEmpty() || reply;
+  for (const QString& name : existing) {
+    const bool old = ReadFile(folder / name.toStdString()) == Bytes{'o', 'l', 'd'};
+    const bool written = entry == 2 ? name == "walk.gif" : name != "walk.gif";
+    QVERIFY2(old == !(writes && written), qPrintable(name));
+  }
+  if (entry != 2 && !writes) QCOMPARE(FilesUnder(folder).size(), existing.size());
+  if (entry != 2 && writes) QCOMPARE(FilesUnder(folder).size(), 3 + (existing.contains("walk.gif") ? 1 : 0));
 }
 
 // What the window shows while it writes, step by step as it happens: the caption first, then the

@@ -16,4 +16,13 @@ void ScriptedDialogs::ShowMessage(const Message& message) {
   if (WhileOpen) WhileOpen();
 }
 
+bool ScriptedDialogs::ShowQuestion(const Message& question) {
+  questions_.push_back(question);
+  if (WhileOpen) WhileOpen();
+  if (replies_.empty()) return true;
+  const bool yes = replies_.front();
+  replies_.pop_front();
+  return yes;
+}
+
 }  // namespace pellmire
