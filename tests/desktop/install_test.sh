@@ -70,9 +70,12 @@ if thumbnail 128 "$work/cut.spr" "$work/cut.png" 2>/dev/null; then echo "FAIL: a
 [ -e "$work/cut.png" ] && { echo "FAIL: a damaged file left a file"; fail=1; } || echo "ok: damaged file: exit 1, nothing written"
 
 # GNOME's factory runs the command inside bubblewrap, which sees only /usr: in a mount namespace
-# of its own the installed programs are bound over /usr/local/bin for it.
+# of its own the installed programs are bound over /usr/local/bin for it. Not with programs built
+# with sanitizers (PELLMIRE_SANITIZED set): the sandbox's system call filter stops their runtime.
 gnome="$(dirname "$0")/gnome_thumbnail.py"
-if command -v bwrap >/dev/null && unshare --mount true 2>/dev/null; then
+if [ -n "${PELLMIRE_SANITIZED:-}" ]; then
+  echo "not run: GNOME's thumbnail factory (programs built with sanitizers)"
+elif command -v bwrap >/dev/null && unshare --mount true 2>/dev/null; then
   set +e
   size="$(unshare --mount --propagation private sh -c '
     mount --bind "$1/bin" /usr/local/bin &&
