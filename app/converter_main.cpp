@@ -5,6 +5,7 @@
 
 #include "app/converter_export.h"
 #include "app/converter_info.h"
+#include "app/converter_thumbnail.h"
 #include "export/temp_files.h"
 
 namespace {
@@ -33,6 +34,7 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
   pellmire::InstallTempFileCleanup();  // SIGINT, SIGTERM, SIGHUP remove temporary files; SIGXFSZ is a write error
   const std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "--thumbnail") return pellmire::app::RunThumbnail(args, std::cout, std::cerr);
   if (args.size() == 2 && args[0] == "--info") return pellmire::app::PrintSpriteInfo(args[1], std::cout, std::cerr);
   std::string error;
   const auto parsed = pellmire::app::ParseExportArgs(args, error);

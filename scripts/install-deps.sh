@@ -16,10 +16,12 @@ job_packages() {
       echo libgtest-dev libgif-dev ;;
     desktop)  # the desktop integration and the programs that test it: the Qt 5 build of the image
       # plugin, PyQt 5 and 6 and the qimgv image viewer (under a virtual X server, screenshots by
-      # xwd and ImageMagick), the MIME database and desktop entry tools, the .deb build
+      # xwd and ImageMagick), the MIME database and desktop entry tools, the .deb build, and
+      # GNOME's thumbnail factory
       job_packages run
       echo qtbase5-dev python3 python3-pyqt5 python3-pyqt6 qimgv xvfb xauth x11-apps imagemagick
-      echo shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin desktop-file-utils dpkg-dev file ;;
+      echo shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin desktop-file-utils dpkg-dev file
+      echo python3-gi gir1.2-gnomedesktop-3.0 bubblewrap ;;
     bench)  # Google Benchmark; giflib is the encoder's peer
       job_packages run
       echo libbenchmark-dev libgif-dev ;;

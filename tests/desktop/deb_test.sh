@@ -30,7 +30,7 @@ fi
 [ "$(dpkg-deb -f "$deb" Package)" = pellmire ] || { echo "FAIL: package name"; fail=1; }
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
-needed=(libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6)
+needed=(libc6 libstdc++6 libpng16-16 libqt6core6 libqt6gui6 libqt6widgets6)
 [[ " $* " == *"/qt5/"* ]] && needed+=(libqt5core5a libqt5gui5)
 for lib in "${needed[@]}"; do
   [[ ", $depends" == *", $lib "* || ", $depends" == *", $lib,"* ]] || { echo "FAIL: $lib missing from Depends"; fail=1; }
