@@ -228,6 +228,7 @@ bool ReplacingFile::Resolve() {
 
 void ReplacingFile::CreateTemporary() {
   FileLayer& files = CurrentFileLayer();
+  const TempFileCreation creation;  // no signal between creating the file and registering it
   int error = EEXIST;
   for (int tries = 0; tries < kNameTries && error == EEXIST; ++tries) {
     tempName_ = RandomName();

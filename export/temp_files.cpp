@@ -25,9 +25,23 @@ struct Slot {
 };
 
 Slot g_slots[kSlots];
+// Threads between creating a temporary file and registering it (with the signals blocked there).
+std::atomic<int> g_creating{0};
+
+sigset_t CleanupSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
+  return set;
+}
 
 void OnSignal(int sig) {
   const int saved = errno;
+  // A file being created in another thread is registered within moments: wait for it.
+  while (g_creating.load() > 0) {
+  }
   RemoveRegisteredTempFiles();
   // Die of the same signal, so that the parent sees 128 + sig.
   ::signal(sig, SIG_DFL);
@@ -36,6 +50,17 @@ void OnSignal(int sig) {
 }
 
 }  // namespace
+
+TempFileCreation::TempFileCreation() {
+  const sigset_t block = CleanupSignals();
+  ::pthread_sigmask(SIG_BLOCK, &block, &previous_);
+  g_creating.fetch_add(1);
+}
+
+TempFileCreation::~TempFileCreation() {
+  g_creating.fetch_sub(1);
+  ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
 
 int RegisterTempFile(int folderFd, const char* name) {
   if (std::strlen(name) >= kNameMax) return -1;
@@ -69,12 +94,9 @@ void InstallTempFileCleanup() {
     if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
     struct sigaction action {};
     action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
     // While one signal is being handled the others wait: the files are removed once, then the
     // process dies of the first signal.
-    sigaddset(&action.sa_mask, SIGINT);
-    sigaddset(&action.sa_mask, SIGTERM);
-    sigaddset(&action.sa_mask, SIGHUP);
+    action.sa_mask = CleanupSignals();
     action.sa_flags = static_cast<int>(SA_RESETHAND);
     ::sigaction(sig, &action, nullptr);
   }

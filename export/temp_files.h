@@ -6,6 +6,8 @@
 // Plain POSIX: the handler only calls unlinkat and reads a fixed table.
 #pragma once
 
+#include <signal.h>
+
 #include <cstddef>
 
 namespace pellmire {
@@ -14,6 +16,20 @@ namespace pellmire {
 // ignored, as under nohup, stays ignored), and ignores SIGXFSZ so that a write past the file size
 // limit (ulimit -f) fails with EFBIG and is reported like any other write error.
 void InstallTempFileCleanup();
+
+// Creating a temporary file and registering it is one step for the handler: while a TempFileCreation
+// is alive, the three signals are blocked in this thread, and a handler that runs in another
+// thread waits until the file is registered, so a signal can never fall between the two.
+class TempFileCreation {
+ public:
+  TempFileCreation();
+  ~TempFileCreation();
+  TempFileCreation(const TempFileCreation&) = delete;
+  TempFileCreation& operator=(const TempFileCreation&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 // Registers the file `name` in the folder open as `folderFd` (which must stay open until the file
 // is released). Returns a slot to release, or -1 when the table is full (the file then still goes

@@ -106,7 +106,9 @@ TEST(TargetSafety, SpecialBitsAreDroppedAndTheOwnerKept) {
   ASSERT_EQ(::chmod(target.c_str(), 06755), 0);
   const bool root = ::geteuid() == 0;
   // As root, the file belongs to another user (nobody) and must stay theirs.
-  if (root) ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+  if (root) {
+    ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+  }
   ASSERT_TRUE(ReplaceFileContents(target, Bytes{2}).ok);
   struct stat st {};
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
