@@ -1,6 +1,8 @@
 #include "export/export_command.h"
 
+#include <algorithm>
 #include <exception>
+#include <thread>
 
 #include "export/export_forms.h"
 #include "export/write_result.h"
@@ -15,15 +17,10 @@ constexpr int kOpenButton = 1;
 constexpr int kSaveButton = 4;
 constexpr int kExportButton = 5;
 
-bool IsDialogEntry(int filterIndex) {
-  return filterIndex >= static_cast<int>(ExportForm::Bitmap) &&
-         filterIndex <= static_cast<int>(ExportForm::AnimatedNonTransparent);
-}
-
 }  // namespace
 
 void RunExportCommand(ExportHost& host, GifEncoderState& gif) {
-  const SaveDialogAnswer answer = host.ShowSaveDialog(kExportDialogTitle, kExportFilter);
+  const SaveDialogAnswer answer = host.ShowSaveDialog(kExportDialogTitle, ExportDialogFilter());
   if (answer.FileName.empty()) return;  // cancelled: nothing changes
 
   host.SetCaption(kBusyCaption);
@@ -32,9 +29,9 @@ void RunExportCommand(ExportHost& host, GifEncoderState& gif) {
   host.SetFileButtonEnabled(kExportButton, false);
   host.ExportCount() = host.Header().Count;
 
-  if (IsDialogEntry(answer.FilterIndex)) {
-    const ExportJob job{static_cast<ExportForm>(answer.FilterIndex), answer.FileName, host.CurrentFrame(),
-                        host.ExportCount()};
+  if (const ExportFormInfo* entry = DialogEntry(answer.FilterIndex)) {
+    ExportJob job{entry->form, answer.FileName, host.CurrentFrame(), host.ExportCount()};
+    job.threads = static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
     WriteResult result;
     try {
       result = WriteExport(gif, host.Header(), host.Frames(), job, [&host] { host.ProcessEvents(); }, {});
