@@ -11,10 +11,14 @@ job_packages() {
       echo build-essential cmake ninja-build pkg-config qt6-base-dev libgl1-mesa-dev libpng-dev fonts-dejavu-core ;;
     test)  # GoogleTest for the pure code; giflib, an independent GIF decoder, reads files back
       job_packages run
-      echo libgtest-dev libgif-dev ;;
+      echo libgtest-dev libgif-dev
+      # the converter's PNG files read back by Pillow; its per-file run under GNU parallel
+      echo python3-pil parallel ;;
     bench)  # Google Benchmark; giflib is the encoder's peer
       job_packages run
-      echo libbenchmark-dev libgif-dev ;;
+      echo libbenchmark-dev libgif-dev
+      # bench/converter_bench.sh: ImageMagick and Pillow as the converter's peers
+      echo imagemagick python3-pil ;;
     fuzz)  # libFuzzer and the sanitizers' runtime come with clang
       job_packages run
       echo clang libclang-rt-dev libgif-dev ;;
