@@ -75,7 +75,7 @@ void InstallTempFileCleanup() {
     sigaddset(&action.sa_mask, SIGINT);
     sigaddset(&action.sa_mask, SIGTERM);
     sigaddset(&action.sa_mask, SIGHUP);
-    action.sa_flags = SA_RESETHAND;
+    action.sa_flags = static_cast<int>(SA_RESETHAND);
     ::sigaction(sig, &action, nullptr);
   }
   ::signal(SIGXFSZ, SIG_IGN);
