@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "export/png_frames.h"
+#include "sprite/byte_size.h"
 
 namespace pellmire::app {
 
@@ -17,7 +18,7 @@ std::optional<std::int32_t> ParseNumber(std::string_view text) {
 
 bool TakesValue(const std::string& option) {
   return option == "--form" || option == "--frame" || option == "--out-dir" || option == "--files-from" ||
-         option == "--scale" || option == "-j" || option == "--jobs";
+         option == "--scale" || option == "-j" || option == "--jobs" || option == "--max-decoded";
 }
 
 bool IsPngForm(ExportForm form) {
@@ -108,6 +109,10 @@ std::optional<ConverterCommand> ParseCommand(const std::vector<std::string>& arg
       if (!n || *n < 1 || *n > kMaxPngScale) return fail("--scale needs a whole number from 1 to 16, not \"" + value + "\"");
       cmd.png.scale = *n;
       haveScale = true;
+    } else if (a == "--max-decoded") {
+      const auto size = ParseByteSize(value);
+      if (!size) return fail("--max-decoded needs a size such as 1G or 512M, not \"" + value + "\"");
+      cmd.maxDecoded = *size;
     } else if (a == "-j" || a == "--jobs") {
       const auto n = ParseNumber(value);
       if (!n || *n < 1 || *n > 4096) return fail("-j needs a number of jobs from 1, not \"" + value + "\"");
@@ -183,6 +188,8 @@ std::string UsageText() {
       "  -j N               convert with N threads (default: the CPUs available)\n"
       "  --scale N          enlarge PNG output N times, 1 to 16 (default 1)\n"
       "  --opaque           PNG: keep palette index 0 visible instead of transparent\n"
+      "  --max-decoded SIZE refuse a sprite whose frames would take more than SIZE bytes of memory\n"
+      "                     (units K, M, G of 1024; default 1G); it also bounds what an export writes\n"
       "  -q                 print only errors\n"
       "  --info             print the frame count, whether the file has a palette, and each frame's size\n"
       "  --json             with --info: one JSON object a line per input\n"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "export/export_forms.h"
+#include "sprite/spr_reader.h"
 
 namespace pellmire::app {
 
@@ -30,6 +31,7 @@ struct ConverterCommand {
   bool json = false;
   PngOptions png{};
   std::int32_t threads = 0;  // 0: the CPUs available
+  std::uint64_t maxDecoded = kDefaultMaxDecoded;  // --max-decoded: the reader's budget of decoded bytes
 };
 
 // The arguments after the program name; empty, with `error` naming the problem in one line,

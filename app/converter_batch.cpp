@@ -10,6 +10,7 @@
 #include "app/converter_open.h"
 #include "app/converter_progress.h"
 #include "export/gif_encoder.h"
+#include "export/replacing_file.h"
 
 namespace pellmire::app {
 
@@ -22,7 +23,9 @@ std::string ConvertOne(const InputFile& input, const BatchSettings& settings, st
   SprHeader header;
   SprFrames frames;
   std::string why;
-  if (OpenInputQuietly(input.path, header, frames, why) != InputOutcome::Sprite) return Failure(input.path, why);
+  if (OpenInputQuietly(input.path, header, frames, why, OpenLimits{settings.maxDecoded}) != InputOutcome::Sprite) {
+    return Failure(input.path, why);
+  }
 
   const ExportFormInfo& form = FormInfo(settings.form);
   if (form.scope == FormScope::OneFrame && settings.frame > header.Count) {
@@ -68,6 +71,7 @@ int RunBatch(const InputList& inputs, const BatchSettings& settings, std::ostrea
   const std::int32_t workers = std::max(1, std::min(settings.threads, n));
   const std::int32_t inner = std::max(1, settings.threads / workers);
   std::atomic<std::int32_t> next{0};
+  const FolderSyncBatch syncs;  // one sync per output folder at the end, not one per file
   const auto work = [&] {
     for (;;) {
       const std::int32_t i = next.fetch_add(1);
@@ -76,7 +80,9 @@ int RunBatch(const InputList& inputs, const BatchSettings& settings, std::ostrea
       std::string line;
       try {
         line = ConvertOne(input, settings, inner);
-      } catch (const std::exception& e) {  // out of memory, say: this input fails, the rest go on
+      } catch (const std::bad_alloc&) {  // this input fails, the rest go on
+        line = Failure(input.path, "Not enough memory");
+      } catch (const std::exception& e) {
         line = Failure(input.path, e.what());
       }
       if (!line.empty()) {

@@ -10,6 +10,7 @@
 
 #include "app/converter_inputs.h"
 #include "export/export_forms.h"
+#include "sprite/spr_reader.h"
 
 namespace pellmire::app {
 
@@ -21,6 +22,7 @@ struct BatchSettings {
   std::int32_t threads = 1;
   bool quiet = false;
   bool progress = false;  // draw the progress line (standard error is a terminal)
+  std::uint64_t maxDecoded = kDefaultMaxDecoded;  // the reader's budget of decoded bytes, per input
 };
 
 // Converts the inputs and returns the exit code: 0 when all were converted, 1 when any failed

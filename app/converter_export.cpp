@@ -1,10 +1,12 @@
 #include "app/converter_export.h"
 
+#include <new>
 #include <ostream>
 
 #include "app/converter_args.h"
 #include "app/converter_open.h"
 #include "export/gif_encoder.h"
+#include "export/replacing_file.h"
 #include "sprite/spr_reader.h"
 
 namespace pellmire::app {
@@ -26,7 +28,7 @@ int RunExport(const ExportArgs& args, std::ostream& out, std::ostream& err) { re
 int RunExport(const ExportArgs& args, const ExportSettings& settings, std::ostream& out, std::ostream& err) {
   SprHeader header;
   SprFrames frames;
-  if (OpenInput(args.input, header, frames, err) != InputOutcome::Sprite) return 1;
+  if (OpenInput(args.input, header, frames, err, OpenLimits{settings.maxDecoded}) != InputOutcome::Sprite) return 1;
 
   const ExportFormInfo& form = FormInfo(args.form);
   if (form.scope == FormScope::OneFrame && args.frame > header.Count) {
@@ -40,7 +42,12 @@ int RunExport(const ExportArgs& args, const ExportSettings& settings, std::ostre
   job.threads = settings.threads;
   if (args.output == "-") {
     std::string why;
-    const auto bytes = ExportBytes(gif, header, frames, job, why);
+    std::optional<Bytes> bytes;
+    try {
+      bytes = ExportBytes(gif, header, frames, job, why);
+    } catch (const std::bad_alloc&) {
+      why = "Not enough memory";
+    }
     if (!bytes) {
       err << "pellmire-export: " << why << '\n';
       return 1;
@@ -53,9 +60,16 @@ int RunExport(const ExportArgs& args, const ExportSettings& settings, std::ostre
     }
     return 0;
   }
-  const WriteResult result = WriteExport(gif, header, frames, job, {}, [&](const std::string& path) {
-    if (!settings.quiet) out << path << '\n';
-  });
+  WriteResult result;
+  const FolderSyncBatch syncs;  // numbered files: one folder sync at the end, not one per file
+  try {
+    result = WriteExport(gif, header, frames, job, {}, [&](const std::string& path) {
+      if (!settings.quiet) out << path << '\n';
+    });
+  } catch (const std::bad_alloc&) {
+    // The budget keeps every image small enough; a machine short of memory still gets a reason.
+    result = WriteResult::Failure(args.output, "Not enough memory");
+  }
   if (!result.ok) {
     err << WriteErrorMessage(result).text << '\n';
     return 1;

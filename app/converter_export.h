@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "export/export_forms.h"
+#include "sprite/spr_reader.h"
 
 namespace pellmire::app {
 
@@ -25,6 +26,7 @@ struct ExportSettings {
   PngOptions png{};
   std::int32_t threads = 1;
   bool quiet = false;  // print no paths
+  std::uint64_t maxDecoded = kDefaultMaxDecoded;  // the reader's budget of decoded bytes
 };
 
 // bmp, gif89a, gif87a, all-bmp, all-gif89a, all-gif87a, anim-transparent, anim-opaque, png,

@@ -42,7 +42,7 @@ std::string JsonString(const std::string& text) {
   return out + "\"";
 }
 
-int PrintSpriteInfoJson(const InputList& inputs, std::ostream& out, std::ostream& err) {
+int PrintSpriteInfoJson(const InputList& inputs, std::ostream& out, std::ostream& err, std::uint64_t maxDecoded) {
   int code = 0;
   const auto fail = [&](const std::string& path, const std::string& why) {
     out << "{\"path\": " << JsonString(path) << ", \"error\": " << JsonString(why) << "}\n";
@@ -54,7 +54,7 @@ int PrintSpriteInfoJson(const InputList& inputs, std::ostream& out, std::ostream
     SprHeader header;
     SprFrames frames;
     std::string why;
-    if (OpenInputQuietly(input.path, header, frames, why) != InputOutcome::Sprite) {
+    if (OpenInputQuietly(input.path, header, frames, why, OpenLimits{maxDecoded}) != InputOutcome::Sprite) {
       fail(input.path, why);
       continue;
     }

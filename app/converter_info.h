@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/converter_inputs.h"
+#include "sprite/spr_reader.h"
 
 namespace pellmire::app {
 
@@ -16,7 +17,8 @@ int PrintSpriteInfo(const std::string& path, std::ostream& out, std::ostream& er
 // One line per input: {"path": P, "frames": N, "palette": true|false, "frame_list": [{"number",
 // "width", "height", "packed", "stride"}, ...]}, or {"path": P, "error": WHY} for an input that
 // cannot be read (whose failure line also goes to `err`). Exit code 1 when any input failed.
-int PrintSpriteInfoJson(const InputList& inputs, std::ostream& out, std::ostream& err);
+int PrintSpriteInfoJson(const InputList& inputs, std::ostream& out, std::ostream& err,
+                        std::uint64_t maxDecoded = kDefaultMaxDecoded);
 
 // `text` as a JSON string, quotes included.
 std::string JsonString(const std::string& text);

@@ -14,6 +14,7 @@
 #include "app/converter_export.h"
 #include "app/converter_info.h"
 #include "app/converter_inputs.h"
+#include "export/temp_files.h"
 
 #ifndef PELLMIRE_VERSION
 #define PELLMIRE_VERSION "unknown"
@@ -58,6 +59,7 @@ bool GatherInputs(const pellmire::app::ConverterCommand& cmd, pellmire::app::Inp
 
 int main(int argc, char** argv) {
   using namespace pellmire::app;
+  pellmire::InstallTempFileCleanup();  // SIGINT, SIGTERM, SIGHUP remove temporary files; SIGXFSZ is a write error
   const std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   const auto cmd = ParseCommand(args, error);
@@ -75,11 +77,11 @@ int main(int argc, char** argv) {
       if (!cmd->json) return PrintSpriteInfo(cmd->operands[0], std::cout, std::cerr);
       InputList inputs;
       if (!GatherInputs(*cmd, inputs)) return 1;
-      return PrintSpriteInfoJson(inputs, std::cout, std::cerr);
+      return PrintSpriteInfoJson(inputs, std::cout, std::cerr, cmd->maxDecoded);
     }
     case ConverterMode::OneFile: {
       const ExportArgs one{cmd->form, cmd->frame, cmd->operands[0], cmd->operands[1]};
-      const ExportSettings settings{cmd->png, threads, cmd->quiet};
+      const ExportSettings settings{cmd->png, threads, cmd->quiet, cmd->maxDecoded};
       const int code = RunExport(one, settings, std::cout, std::cerr);
       if (code == 2) std::cerr << "Try 'pellmire-export --help'.\n";
       return code;
@@ -94,6 +96,7 @@ int main(int argc, char** argv) {
       settings.png = cmd->png;
       settings.threads = threads;
       settings.quiet = cmd->quiet;
+      settings.maxDecoded = cmd->maxDecoded;
       settings.progress = ::isatty(STDERR_FILENO) != 0;
       return RunBatch(inputs, settings, std::cerr);
     }

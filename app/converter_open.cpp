@@ -4,29 +4,40 @@
 
 namespace pellmire::app {
 
-InputOutcome OpenInput(const std::string& path, SprHeader& header, SprFrames& frames, std::ostream& err) {
-  bool warned = false;
-  const auto warn = [&](const Warning& w) {
-    warned = true;
-    err << w.text << '\n';
-  };
-  if (OpenSpr(path, header, frames, warn) != OpenOutcome::Opened) return InputOutcome::Unreadable;
-  return warned ? InputOutcome::WrongSignature : InputOutcome::Sprite;
+InputOutcome OpenInput(const std::string& path, SprHeader& header, SprFrames& frames, std::ostream& err,
+                       const OpenLimits& limits) {
+  const OpenResult opened = OpenSpr(path, header, frames, limits);
+  if (opened.warning) err << opened.warning->text << '\n';
+  switch (opened.outcome) {
+    case OpenOutcome::Opened: return InputOutcome::Sprite;
+    case OpenOutcome::WrongSignature: return InputOutcome::WrongSignature;
+    case OpenOutcome::NoPath:
+    case OpenOutcome::Damaged: break;
+  }
+  return InputOutcome::Unreadable;
 }
 
-InputOutcome OpenInputQuietly(const std::string& path, SprHeader& header, SprFrames& frames, std::string& why) {
-  bool warned = false;
-  const auto warn = [&](const Warning& w) {
-    warned = true;
-    // The reader's text is the fixed open error, then (for damage) the reason on its own line.
-    const std::size_t line = w.text.find('\n');
-    why = line == std::string::npos ? "not a sprite file: it does not start with the SPR signature"
-                                    : w.text.substr(line + 1);
-  };
-  const OpenOutcome outcome = OpenSpr(path, header, frames, warn);
-  if (outcome == OpenOutcome::NoPath) why = "empty path";
-  if (outcome != OpenOutcome::Opened) return InputOutcome::Unreadable;
-  return warned ? InputOutcome::WrongSignature : InputOutcome::Sprite;
+InputOutcome OpenInputQuietly(const std::string& path, SprHeader& header, SprFrames& frames, std::string& why,
+                              const OpenLimits& limits) {
+  const OpenResult opened = OpenSpr(path, header, frames, limits);
+  switch (opened.outcome) {
+    case OpenOutcome::Opened:
+      return InputOutcome::Sprite;
+    case OpenOutcome::WrongSignature:
+      why = "not a sprite file: it does not start with the SPR signature";
+      return InputOutcome::WrongSignature;
+    case OpenOutcome::NoPath:
+      why = "empty path";
+      break;
+    case OpenOutcome::Damaged: {
+      // The reader's text is the fixed open error, then the reason on its own line.
+      const std::string text = opened.warning ? opened.warning->text : "";
+      const std::size_t line = text.find('\n');
+      why = line == std::string::npos ? "the file cannot be read" : text.substr(line + 1);
+      break;
+    }
+  }
+  return InputOutcome::Unreadable;
 }
 
 }  // namespace pellmire::app

@@ -15,9 +15,11 @@ enum class InputOutcome {
   Unreadable,      // empty path or damaged file, warning printed
 };
 
-InputOutcome OpenInput(const std::string& path, SprHeader& header, SprFrames& frames, std::ostream& err);
+InputOutcome OpenInput(const std::string& path, SprHeader& header, SprFrames& frames, std::ostream& err,
+                       const OpenLimits& limits = {});
 
 // The same, with what went wrong in plain words in `why` instead of printed.
-InputOutcome OpenInputQuietly(const std::string& path, SprHeader& header, SprFrames& frames, std::string& why);
+InputOutcome OpenInputQuietly(const std::string& path, SprHeader& header, SprFrames& frames, std::string& why,
+                              const OpenLimits& limits = {});
 
 }  // namespace pellmire::app

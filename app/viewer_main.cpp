@@ -4,10 +4,12 @@
 
 #include "export/export_command.h"
 #include "export/gif_encoder.h"
+#include "export/temp_files.h"
 #include "viewer/dialogs.h"
 #include "viewer/main_window.h"
 
 int main(int argc, char** argv) {
+  pellmire::InstallTempFileCleanup();  // SIGINT, SIGTERM, SIGHUP remove temporary files; SIGXFSZ is a write error
   QApplication app(argc, argv);
   QApplication::setApplicationName("pellmire");
 

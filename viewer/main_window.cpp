@@ -182,15 +182,20 @@ void Spr::OpenCommand() {
   const FileDialogAnswer answer = dialogs_.ShowOpen({"Open Spr ....", "Game SPR File |*.spr"});
   sprBG_->SetToolTipText(answer.FileName);
 
-  const OpenOutcome outcome = OpenSpr(answer.FileName, header_, frames_, [this](const Warning& warning) {
-    dialogs_.MsgBox(warning.text, MessageIcon::Warning, warning.title);
-  });
-  if (outcome == OpenOutcome::NoPath) return;
-  if (outcome == OpenOutcome::Damaged) {
+  // Read into fresh records: while the reader's warning is up, timer ticks still draw the sprite
+  // that was open, which is replaced only once the box is closed.
+  SprHeader header;
+  SprFrames frames;
+  const OpenResult opened = OpenSpr(answer.FileName, header, frames);
+  if (opened.outcome == OpenOutcome::NoPath) return;
+  if (opened.warning) dialogs_.MsgBox(opened.warning->text, MessageIcon::Warning, opened.warning->title);
+  if (opened.outcome == OpenOutcome::Damaged) {
     // The reader has said why; the window stays exactly as it was before the click.
     sprBG_->SetToolTipText(tooltipBefore);
     return;
   }
+  header_ = std::move(header);
+  frames_ = std::move(frames);
 
   BeginBusy(kLoadingCaption);
   frameInfo_->SetText(1, "Total Frames : " + SignSpaceText(std::int64_t{header_.Count}));
