@@ -1,5 +1,6 @@
 #include "app/converter_info.h"
 
+#include <cstdio>
 #include <ostream>
 
 #include "sprite/frame_unpack.h"
@@ -21,6 +22,53 @@ int PrintSpriteInfo(const std::string& path, std::ostream& out, std::ostream& er
         << RowStride(f.Width) << '\n';
   }
   return outcome == InputOutcome::Sprite ? 0 : 1;  // a wrong signature opens as an empty sprite, but the file is not one
+}
+
+std::string JsonString(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+int PrintSpriteInfoJson(const InputList& inputs, std::ostream& out, std::ostream& err, std::uint64_t maxDecoded) {
+  int code = 0;
+  const auto fail = [&](const std::string& path, const std::string& why) {
+    out << "{\"path\": " << JsonString(path) << ", \"error\": " << JsonString(why) << "}\n";
+    err << "pellmire-export: " << path << ": " << why << '\n';
+    code = 1;
+  };
+  for (const InputProblem& p : inputs.problems) fail(p.path, p.why);
+  for (const InputFile& input : inputs.files) {
+    SprHeader header;
+    SprFrames frames;
+    std::string why;
+    if (OpenInputQuietly(input.path, header, frames, why, OpenLimits{maxDecoded}) != InputOutcome::Sprite) {
+      fail(input.path, why);
+      continue;
+    }
+    out << "{\"path\": " << JsonString(input.path) << ", \"frames\": " << header.Count
+        << ", \"palette\": " << (header.Palette.empty() ? "false" : "true") << ", \"frame_list\": [";
+    for (std::int32_t k = 0; k < header.Count; ++k) {
+      const SprFrame& f = frames[static_cast<std::size_t>(k)];
+      out << (k == 0 ? "" : ", ") << "{\"number\": " << f.Number << ", \"width\": " << f.Width
+          << ", \"height\": " << f.Height << ", \"packed\": " << f.PackedSize << ", \"stride\": " << RowStride(f.Width)
+          << "}";
+    }
+    out << "]}\n";
+  }
+  return code;
 }
 
 }  // namespace pellmire::app

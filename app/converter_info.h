@@ -1,13 +1,26 @@
-// `pellmire-export --info`: what the reader makes of a sprite file, one fact per line.
+// `pellmire-export --info`: what the reader makes of a sprite file, one fact per line, or with
+// --json one JSON object a line per input for scripts.
 #pragma once
 
 #include <iosfwd>
 #include <string>
+
+#include "app/converter_inputs.h"
+#include "sprite/spr_reader.h"
 
 namespace pellmire::app {
 
 // Prints "frames: N", "palette: yes|no" and one "frame K: WxH packed P stride S" line per frame.
 // Returns the process exit code: 0 when the file was read, 1 on a wrong signature or damage.
 int PrintSpriteInfo(const std::string& path, std::ostream& out, std::ostream& err);
+
+// One line per input: {"path": P, "frames": N, "palette": true|false, "frame_list": [{"number",
+// "width", "height", "packed", "stride"}, ...]}, or {"path": P, "error": WHY} for an input that
+// cannot be read (whose failure line also goes to `err`). Exit code 1 when any input failed.
+int PrintSpriteInfoJson(const InputList& inputs, std::ostream& out, std::ostream& err,
+                        std::uint64_t maxDecoded = kDefaultMaxDecoded);
+
+// `text` as a JSON string, quotes included.
+std::string JsonString(const std::string& text);
 
 }  // namespace pellmire::app

@@ -1,49 +1,108 @@
 // pellmire-export: the command-line converter.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "app/converter_args.h"
+#include "app/converter_batch.h"
+#include "app/converter_cpus.h"
 #include "app/converter_export.h"
 #include "app/converter_info.h"
+#include "app/converter_inputs.h"
 #include "app/converter_thumbnail.h"
 #include "export/temp_files.h"
 
+#ifndef PELLMIRE_VERSION
+#define PELLMIRE_VERSION "unknown"
+#endif
+
 namespace {
 
-constexpr const char* kUsage =
-    "usage: pellmire-export --info FILE.spr\n"
-    "       pellmire-export --form FORM [--frame K] [--max-decoded SIZE] INPUT.spr OUTPUT\n"
-    "  --info   print the frame count, whether the file has a palette, and each frame's size\n"
-    "  --form   what to write, by name or by the export dialog's number:\n"
-    "             1 bmp               frame K as an 8-bit BMP file\n"
-    "             2 gif89a            frame K as a GIF89a file, palette index 0 transparent\n"
-    "             3 gif87a            frame K as a GIF87a file\n"
-    "             4 all-bmp           every frame as OUTPUT less its last four characters, -01.bmp, -02.bmp, ...\n"
-    "             5 all-gif89a        every frame the same way, as transparent GIF89a files (-01.gif, ...)\n"
-    "             6 all-gif87a        every frame the same way, as GIF87a files\n"
-    "             7 anim-transparent  all frames in one looping GIF89a animation, index 0 transparent\n"
-    "             8 anim-opaque       all frames in one looping GIF89a animation\n"
-    "  --frame  the frame the single-frame forms write, from 1 (default 1)\n"
-    "  --max-decoded  refuse a sprite whose frames would take more than SIZE bytes of memory\n"
-    "           (units K, M, G of 1024; default 1G); it also bounds what an export writes\n"
-    "Prints each file written. Exit code 0 on success, 1 when the input cannot be read or a file\n"
-    "cannot be written, 2 on bad arguments.\n";
+int UsageError(const std::string& problem) {
+  std::cerr << "pellmire-export: " << problem << "\nTry 'pellmire-export --help'.\n";
+  return 2;
+}
+
+// The operands, then the paths of every --files-from list. False when a list cannot be read.
+bool GatherInputs(const pellmire::app::ConverterCommand& cmd, pellmire::app::InputList& inputs) {
+  std::vector<std::string> paths = cmd.operands;
+  for (const std::string& list : cmd.filesFrom) {
+    std::string text;
+    const int fd = list == "-" ? STDIN_FILENO : ::open(list.c_str(), O_RDONLY | O_CLOEXEC);
+    bool ok = fd >= 0;
+    char buffer[65536];
+    for (ssize_t got = 0; ok && (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
+      if (got < 0) {
+        ok = errno == EINTR;
+        continue;
+      }
+      text.append(buffer, static_cast<std::size_t>(got));
+    }
+    const std::string why = ok ? "" : std::strerror(errno);
+    if (fd > STDIN_FILENO) ::close(fd);
+    if (!ok) {
+      std::cerr << "pellmire-export: " << list << ": " << why << '\n';
+      return false;
+    }
+    const auto more = pellmire::app::SplitFileList(text, cmd.nulSeparated);
+    paths.insert(paths.end(), more.begin(), more.end());
+  }
+  pellmire::app::CollectInputs(paths, inputs);
+  return true;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  using namespace pellmire::app;
   pellmire::InstallTempFileCleanup();  // SIGINT, SIGTERM, SIGHUP remove temporary files; SIGXFSZ is a write error
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (!args.empty() && args[0] == "--thumbnail") return pellmire::app::RunThumbnail(args, std::cout, std::cerr);
-  if (args.size() == 2 && args[0] == "--info") return pellmire::app::PrintSpriteInfo(args[1], std::cout, std::cerr);
+  // The file manager's thumbnailer entry: a form of its own, with its own arguments.
+  if (!args.empty() && args[0] == "--thumbnail") return RunThumbnail(args, std::cout, std::cerr);
   std::string error;
-  const auto parsed = pellmire::app::ParseExportArgs(args, error);
-  if (!parsed) {
-    if (!args.empty()) std::cerr << "pellmire-export: " << error << '\n';
-    std::cerr << kUsage;
-    return 2;
+  const auto cmd = ParseCommand(args, error);
+  if (!cmd) return UsageError(error);
+  const std::int32_t threads = cmd->threads > 0 ? cmd->threads : AvailableCpus();
+
+  switch (cmd->mode) {
+    case ConverterMode::Help:
+      std::cout << UsageText();
+      return 0;
+    case ConverterMode::Version:
+      std::cout << "pellmire-export " << PELLMIRE_VERSION << '\n';
+      return 0;
+    case ConverterMode::Info: {
+      if (!cmd->json) return PrintSpriteInfo(cmd->operands[0], std::cout, std::cerr);
+      InputList inputs;
+      if (!GatherInputs(*cmd, inputs)) return 1;
+      return PrintSpriteInfoJson(inputs, std::cout, std::cerr, cmd->maxDecoded);
+    }
+    case ConverterMode::OneFile: {
+      const ExportArgs one{cmd->form, cmd->frame, cmd->operands[0], cmd->operands[1]};
+      const ExportSettings settings{cmd->png, threads, cmd->quiet, cmd->maxDecoded};
+      const int code = RunExport(one, settings, std::cout, std::cerr);
+      if (code == 2) std::cerr << "Try 'pellmire-export --help'.\n";
+      return code;
+    }
+    case ConverterMode::Batch: {
+      InputList inputs;
+      if (!GatherInputs(*cmd, inputs)) return 1;
+      BatchSettings settings;
+      settings.form = cmd->form;
+      settings.frame = cmd->frame;
+      settings.outDir = cmd->outDir;
+      settings.png = cmd->png;
+      settings.threads = threads;
+      settings.quiet = cmd->quiet;
+      settings.maxDecoded = cmd->maxDecoded;
+      settings.progress = ::isatty(STDERR_FILENO) != 0;
+      return RunBatch(inputs, settings, std::cerr);
+    }
   }
-  const int code = pellmire::app::RunExport(*parsed, std::cout, std::cerr);
-  if (code == 2) std::cerr << kUsage;
-  return code;
+  return 2;
 }

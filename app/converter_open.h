@@ -1,4 +1,5 @@
-// Opening the converter's input: the reader's warnings go to standard error.
+// Opening the converter's input: the reader's warnings go to standard error, or become the one
+// reason of a failure line when many inputs are converted.
 #pragma once
 
 #include <iosfwd>
@@ -16,5 +17,9 @@ enum class InputOutcome {
 
 InputOutcome OpenInput(const std::string& path, SprHeader& header, SprFrames& frames, std::ostream& err,
                        const OpenLimits& limits = {});
+
+// The same, with what went wrong in plain words in `why` instead of printed.
+InputOutcome OpenInputQuietly(const std::string& path, SprHeader& header, SprFrames& frames, std::string& why,
+                              const OpenLimits& limits = {});
 
 }  // namespace pellmire::app

@@ -1,6 +1,7 @@
 #include "export/bmp_writer.h"
 
 #include <algorithm>
+#include <span>
 
 #include "export/little_endian.h"
 #include "export/replacing_file.h"
@@ -46,25 +47,54 @@ std::uint64_t PixelDataSize(const SprFrame& frame) {
   return std::max<std::uint64_t>(frame.Pixels.size(), FullImageSize(frame));
 }
 
-}  // namespace
-
-WriteResult SaveFrameBmp(const SprHeader& header, const SprFrame& frame, const std::string& path) {
-  // Checked before anything is written: the 32-bit size fields must hold the file.
-  const std::uint64_t pixelSize = PixelDataSize(frame);
-  if (kHeadersSize + header.Palette.size() + pixelSize > 0xFFFFFFFFu) {
-    return WriteResult::Failure(path, "the frame is too large for a BMP file");
-  }
-  ReplacingFile file(path);
-  file.Append(BmpHeaders(header, frame, static_cast<std::uint32_t>(pixelSize)));
-  file.Append(header.Palette);
-  file.Append(frame.Pixels);
-  // A pixel string that falls short of the image is completed with index 0, a piece at a time.
+// The one assembly of a BMP file, into whatever `append` writes to: the headers, the palette,
+// the pixels, then zero bytes (index 0) for pixel data that falls short of the image, a piece at
+// a time so that a short string of a large frame never needs one large buffer.
+template <class Append>
+void AssembleBmp(const SprHeader& header, const SprFrame& frame, std::uint32_t pixelSize, Append&& append) {
+  append(BmpHeaders(header, frame, pixelSize));
+  append(header.Palette);
+  append(frame.Pixels);
   static const Bytes zeros(64 * 1024, 0);
-  for (std::uint64_t left = pixelSize - frame.Pixels.size(); left > 0 && file.ok();) {
+  for (std::uint64_t left = pixelSize - frame.Pixels.size(); left > 0;) {
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, zeros.size()));
-    file.Append(std::span(zeros).first(n));
+    if (!append(std::span(zeros).first(n))) return;
     left -= n;
   }
+}
+
+// Checked before anything is written: the 32-bit size fields must hold the file.
+bool FitsBmp(const SprHeader& header, std::uint64_t pixelSize) {
+  return kHeadersSize + header.Palette.size() + pixelSize <= 0xFFFFFFFFu;
+}
+
+constexpr const char* kTooLarge = "the frame is too large for a BMP file";
+
+}  // namespace
+
+std::optional<Bytes> BmpFileBytes(const SprHeader& header, const SprFrame& frame, std::string& why) {
+  const std::uint64_t pixelSize = PixelDataSize(frame);
+  if (!FitsBmp(header, pixelSize)) {
+    why = kTooLarge;
+    return std::nullopt;
+  }
+  Bytes out;
+  out.reserve(static_cast<std::size_t>(kHeadersSize + header.Palette.size() + pixelSize));
+  AssembleBmp(header, frame, static_cast<std::uint32_t>(pixelSize), [&out](std::span<const std::uint8_t> bytes) {
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    return true;
+  });
+  return out;
+}
+
+WriteResult SaveFrameBmp(const SprHeader& header, const SprFrame& frame, const std::string& path) {
+  const std::uint64_t pixelSize = PixelDataSize(frame);
+  if (!FitsBmp(header, pixelSize)) return WriteResult::Failure(path, kTooLarge);
+  ReplacingFile file(path);
+  AssembleBmp(header, frame, static_cast<std::uint32_t>(pixelSize), [&file](std::span<const std::uint8_t> bytes) {
+    file.Append(bytes);
+    return file.ok();
+  });
   return file.Commit();
 }
 

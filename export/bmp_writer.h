@@ -10,12 +10,17 @@
 //   54  P  palette, then N bytes of pixels
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "export/write_result.h"
 #include "sprite/spr_records.h"
 
 namespace pellmire {
+
+// The file SaveFrameBmp writes, in memory (for batches made side by side and for standard
+// output); empty, with `why`, when the frame is too large for BMP's 32-bit sizes.
+std::optional<Bytes> BmpFileBytes(const SprHeader& header, const SprFrame& frame, std::string& why);
 
 // Writes the frame to `path`, replacing any file there whole. The width field holds the frame's
 // stored Width, so a frame that has been drawn (Width widened to its stride) shows its padding

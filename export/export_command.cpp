@@ -1,6 +1,8 @@
 #include "export/export_command.h"
 
+#include <algorithm>
 #include <exception>
+#include <thread>
 
 #include "export/export_forms.h"
 #include "export/replace_question.h"
@@ -10,33 +12,26 @@ namespace pellmire {
 
 namespace {
 
-bool IsDialogEntry(int filterIndex) {
-  return filterIndex >= static_cast<int>(ExportForm::Bitmap) &&
-         filterIndex <= static_cast<int>(ExportForm::AnimatedNonTransparent);
-}
-
-// The extension of a batch entry's numbered files; nullptr for the other entries.
-const char* BatchExtension(int filterIndex) {
-  switch (static_cast<ExportForm>(filterIndex)) {
-    case ExportForm::AllBitmap: return ".bmp";
-    case ExportForm::AllGifTransparent:
-    case ExportForm::AllGifNonTransparent: return ".gif";
-    default: return nullptr;
-  }
-}
-
-// False when numbered files of the batch exist and the user does not want them replaced.
+// False when numbered files of a batch entry exist and the user does not want them replaced.
 bool AgreesToReplace(ExportHost& host, const SaveDialogAnswer& answer, std::int32_t count) {
-  const char* extension = BatchExtension(answer.FilterIndex);
-  if (extension == nullptr) return true;
-  const std::vector<std::string> existing = ExistingBatchFiles(answer.FileName, count, extension);
+  const ExportFormInfo* entry = DialogEntry(answer.FilterIndex);
+  if (entry == nullptr || entry->scope != FormScope::EveryFrame) return true;
+  const std::vector<std::string> existing = ExistingBatchFiles(answer.FileName, count, entry->extension);
   return existing.empty() || host.AskToReplace(kExportDialogTitle, ReplaceQuestionText(existing, count));
 }
 
 }  // namespace
 
+std::vector<int> NumberedDialogEntries() {
+  std::vector<int> entries;
+  for (int i = 1; DialogEntry(i) != nullptr; ++i) {
+    if (DialogEntry(i)->scope == FormScope::EveryFrame) entries.push_back(i);
+  }
+  return entries;
+}
+
 void RunExportCommand(ExportHost& host, GifEncoderState& gif) {
-  const SaveDialogAnswer answer = host.ShowSaveDialog(kExportDialogTitle, kExportFilter, kNumberedEntries);
+  const SaveDialogAnswer answer = host.ShowSaveDialog(kExportDialogTitle, ExportDialogFilter(), NumberedDialogEntries());
   if (answer.FileName.empty()) return;  // cancelled: nothing changes
 
   host.BeginBusy();
@@ -46,9 +41,9 @@ void RunExportCommand(ExportHost& host, GifEncoderState& gif) {
     return;
   }
 
-  if (IsDialogEntry(answer.FilterIndex)) {
-    const ExportJob job{static_cast<ExportForm>(answer.FilterIndex), answer.FileName, host.CurrentFrameNumber(),
-                        host.ExportCount()};
+  if (const ExportFormInfo* entry = DialogEntry(answer.FilterIndex)) {
+    ExportJob job{entry->form, answer.FileName, host.CurrentFrameNumber(), host.ExportCount()};
+    job.threads = static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
     WriteResult result;
     try {
       result = WriteExport(gif, host.Header(), host.Frames(), job, [&host] { host.ProcessEvents(); }, {});

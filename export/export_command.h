@@ -9,25 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "export/export_forms.h"  // ExportForm: the dialog's entries are its forms 1 to 8
 #include "sprite/spr_records.h"
 
 namespace pellmire {
 
 class GifEncoderState;
 
-// The entries of the export dialog, by their 1-based filter index.
-enum class ExportForm : int {
-  Bitmap = 1,
-  GifTransparent = 2,
-  GifNonTransparent = 3,
-  AllBitmap = 4,
-  AllGifTransparent = 5,
-  AllGifNonTransparent = 6,
-  AnimatedTransparent = 7,
-  AnimatedNonTransparent = 8,
-};
-
 inline constexpr const char* kExportDialogTitle = "Export Spr to...";
+// The filter the dialog is given: ExportDialogFilter() makes it from the table of forms.
 inline constexpr const char* kExportFilter =
     "Bitmap |*.bmp|Gif Transparent (GIF89a)|*.gif|Gif Non Transparent (GIF87a)|*.gif|All - Bitmap |*.bmp|"
     "All - Gif Transparent (GIF89a)|*.gif|All - Gif Non Transparent (GIF87a)|*.gif|All- Gif Animated "
@@ -66,10 +56,9 @@ class ExportHost {
   virtual void ShowWarning(const std::string& title, const std::string& text) = 0;
 };
 
-// The entries that write numbered files named from the chosen one, never the chosen name itself.
-inline const std::vector<int> kNumberedEntries = {static_cast<int>(ExportForm::AllBitmap),
-                                                  static_cast<int>(ExportForm::AllGifTransparent),
-                                                  static_cast<int>(ExportForm::AllGifNonTransparent)};
+// The dialog's entries that write numbered files named from the chosen one, never the chosen name
+// itself (1-based).
+std::vector<int> NumberedDialogEntries();
 
 // Runs the command once. Before a batch replaces numbered files that exist, one question lists
 // them; No writes nothing. `gif` is the program's GIF encoder state, shared by every export.

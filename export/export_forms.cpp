@@ -2,28 +2,77 @@
 
 #include "export/batch_file_name.h"
 #include "export/bmp_writer.h"
+#include "export/frame_parallel.h"
 #include "export/gif_writer.h"
+#include "export/png_frames.h"
+#include "export/png_writer.h"
+#include "export/replacing_file.h"
 
 namespace pellmire {
 
-namespace {
-
-enum class Writer { Bmp, Gif89a, Gif87a };
-
-WriteResult WriteOne(GifEncoderState& gif, const SprHeader& header, const SprFrame& frame, Writer writer,
-                     const std::string& path) {
-  switch (writer) {
-    case Writer::Bmp:
-      return SaveFrameBmp(header, frame, path);
-    case Writer::Gif89a:
-      return SaveFrameGif(gif, header, frame, path, true);
-    case Writer::Gif87a:
-      return SaveFrameGif(gif, header, frame, path, false);
+const ExportFormInfo& FormInfo(ExportForm form) {
+  for (const ExportFormInfo& f : kExportForms) {
+    if (f.form == form) return f;
   }
-  return WriteResult::Failure(path, "unknown writer");
+  return kExportForms[0];  // every enumerator has a row; a cast-in value falls back to the first
 }
 
-const char* ExtensionOf(Writer writer) { return writer == Writer::Bmp ? ".bmp" : ".gif"; }
+const ExportFormInfo* DialogEntry(int filterIndex) {
+  for (const ExportFormInfo& f : kExportForms) {
+    if (f.dialogLabel != nullptr && static_cast<int>(f.form) == filterIndex) return &f;
+  }
+  return nullptr;
+}
+
+const ExportFormInfo* FormNamed(std::string_view name) {
+  for (const ExportFormInfo& f : kExportForms) {
+    if (name == f.name) return &f;
+  }
+  return nullptr;
+}
+
+std::string ExportDialogFilter() {
+  std::string filter;
+  for (const ExportFormInfo& f : kExportForms) {
+    if (f.dialogLabel == nullptr) continue;
+    if (!filter.empty()) filter += '|';
+    filter += std::string(f.dialogLabel) + "|" + f.pattern;
+  }
+  return filter;
+}
+
+namespace {
+
+bool IsFormKnown(ExportForm form) {
+  for (const ExportFormInfo& f : kExportForms) {
+    if (f.form == form) return true;
+  }
+  return false;
+}
+
+// The whole file of one frame, for the still writers.
+std::optional<Bytes> StillBytes(GifEncoderState& gif, const SprHeader& header, const SprFrame& frame,
+                                const ExportJob& job, FormWriter writer, bool& encoded, std::string& why) {
+  encoded = false;
+  switch (writer) {
+    case FormWriter::Bmp:
+      return BmpFileBytes(header, frame, why);
+    case FormWriter::Gif89a:
+    case FormWriter::Gif87a: {
+      auto bytes = FrameGifBytes(gif, header, frame, writer == FormWriter::Gif89a, why);
+      encoded = bytes.has_value();
+      return bytes;
+    }
+    case FormWriter::Png: {
+      const auto image = FramePngImage(header, frame, job.png, why);
+      if (!image) return std::nullopt;
+      return EncodePng(*image, why);
+    }
+    default:
+      why = "not a form of one frame";
+      return std::nullopt;
+  }
+}
 
 WriteResult Reported(WriteResult result, const FileWrittenSink& written) {
   if (result.ok && written) written(result.path);
@@ -31,22 +80,66 @@ WriteResult Reported(WriteResult result, const FileWrittenSink& written) {
 }
 
 WriteResult WriteCurrent(GifEncoderState& gif, const SprHeader& header, const SprFrames& frames, const ExportJob& job,
-                         Writer writer, const FileWrittenSink& written) {
+                         FormWriter writer, const FileWrittenSink& written) {
   const std::int64_t k = job.currentFrame;
   if (k < 1 || k > static_cast<std::int64_t>(frames.size())) {
     return WriteResult::Failure(job.path, "there is no frame " + std::to_string(k));
   }
-  return Reported(WriteOne(gif, header, frames[static_cast<std::size_t>(k - 1)], writer, job.path), written);
+  const SprFrame& frame = frames[static_cast<std::size_t>(k - 1)];
+  switch (writer) {
+    case FormWriter::Bmp:
+      return Reported(SaveFrameBmp(header, frame, job.path), written);
+    case FormWriter::Gif89a:
+    case FormWriter::Gif87a:
+      return Reported(SaveFrameGif(gif, header, frame, job.path, writer == FormWriter::Gif89a), written);
+    default: {
+      std::string why;
+      const auto image = FramePngImage(header, frame, job.png, why);
+      if (!image) return WriteResult::Failure(job.path, why);
+      return Reported(SavePng(*image, job.path), written);
+    }
+  }
 }
 
+// Every frame as a numbered file. The files are made side by side and written in order, so the
+// first failure in frame order stops the batch exactly as writing them one by one would.
 WriteResult WriteBatch(GifEncoderState& gif, const SprHeader& header, const SprFrames& frames, const ExportJob& job,
-                       Writer writer, const FileWrittenSink& written) {
-  for (std::int32_t i = 0; i < job.count; ++i) {
-    const std::string name = BatchFileName(job.path, i + 1, ExtensionOf(writer));
-    if (static_cast<std::size_t>(i) >= frames.size()) return WriteResult::Failure(name, "there is no such frame");
-    WriteResult r = Reported(WriteOne(gif, header, frames[static_cast<std::size_t>(i)], writer, name), written);
-    if (!r.ok) return r;
+                       FormWriter writer, const FileWrittenSink& written) {
+  const char* extension = FormInfo(job.form).extension;
+  const std::int32_t n = std::max(job.count, 0);
+  const std::int32_t present = std::min<std::int32_t>(n, static_cast<std::int32_t>(frames.size()));
+  std::int64_t pixels = 0;
+  for (std::int32_t i = 0; i < present; ++i) {
+    const SprFrame& f = frames[static_cast<std::size_t>(i)];
+    pixels += std::int64_t{std::max(f.Width, 0)} * std::max(f.Height, 0) * job.png.scale * job.png.scale;
   }
+  WriteResult failure = WriteResult::Success(job.path);
+  MakeInOrder(
+      gif, present, ThreadsFor(pixels, job.threads),
+      [&](GifEncoderState& state, std::int32_t i, FramePiece& piece) {
+        auto bytes = StillBytes(state, header, frames[static_cast<std::size_t>(i)], job, writer, piece.encoded,
+                                piece.why);
+        piece.ok = bytes.has_value();
+        if (bytes) piece.bytes = std::move(*bytes);
+      },
+      [&](std::int32_t i, FramePiece& piece) {
+        const std::string name = BatchFileName(job.path, i + 1, extension);
+        if (!piece.ok) {
+          failure = WriteResult::Failure(name, piece.why);
+          return false;
+        }
+        // Opened before anything else, as the one-by-one writers do: a file that cannot be
+        // opened was never encoded, as far as the image count goes.
+        ReplacingFile file(name);
+        if (!file.ok()) piece.encoded = false;
+        file.Append(piece.bytes);
+        failure = file.Commit();
+        if (!failure.ok) return false;
+        if (written) written(name);
+        return true;
+      });
+  if (!failure.ok) return failure;
+  if (present < n) return WriteResult::Failure(BatchFileName(job.path, present + 1, extension), "there is no such frame");
   return WriteResult::Success(job.path);
 }
 
@@ -54,25 +147,46 @@ WriteResult WriteBatch(GifEncoderState& gif, const SprHeader& header, const SprF
 
 WriteResult WriteExport(GifEncoderState& gif, const SprHeader& header, const SprFrames& frames, const ExportJob& job,
                         const std::function<void()>& yield, const FileWrittenSink& written) {
-  switch (job.form) {
-    case ExportForm::Bitmap:
-      return WriteCurrent(gif, header, frames, job, Writer::Bmp, written);
-    case ExportForm::GifTransparent:
-      return WriteCurrent(gif, header, frames, job, Writer::Gif89a, written);
-    case ExportForm::GifNonTransparent:
-      return WriteCurrent(gif, header, frames, job, Writer::Gif87a, written);
-    case ExportForm::AllBitmap:
-      return WriteBatch(gif, header, frames, job, Writer::Bmp, written);
-    case ExportForm::AllGifTransparent:
-      return WriteBatch(gif, header, frames, job, Writer::Gif89a, written);
-    case ExportForm::AllGifNonTransparent:
-      return WriteBatch(gif, header, frames, job, Writer::Gif87a, written);
-    case ExportForm::AnimatedTransparent:
-      return Reported(SaveAnimatedGif(gif, header, frames, job.path, job.count, true, yield), written);
-    case ExportForm::AnimatedNonTransparent:
-      return Reported(SaveAnimatedGif(gif, header, frames, job.path, job.count, false, yield), written);
+  if (!IsFormKnown(job.form)) return WriteResult::Success(job.path);  // not a form: nothing to write
+  const ExportFormInfo& info = FormInfo(job.form);
+  switch (info.scope) {
+    case FormScope::OneFrame:
+      return WriteCurrent(gif, header, frames, job, info.writer, written);
+    case FormScope::EveryFrame:
+      return WriteBatch(gif, header, frames, job, info.writer, written);
+    case FormScope::OneFile:
+      break;
   }
-  return WriteResult::Success(job.path);  // not an entry of the dialog: nothing to write
+  if (info.writer == FormWriter::PngSheet) return SaveSheet(header, frames, job.count, job.png, job.path, written);
+  return Reported(SaveAnimatedGif(gif, header, frames, job.path, job.count,
+                                  info.writer == FormWriter::AnimationTransparent, yield, job.threads),
+                  written);
+}
+
+std::optional<Bytes> ExportBytes(GifEncoderState& gif, const SprHeader& header, const SprFrames& frames,
+                                 const ExportJob& job, std::string& why) {
+  const ExportFormInfo& info = FormInfo(job.form);
+  if (info.scope == FormScope::OneFrame) {
+    const std::int64_t k = job.currentFrame;
+    if (k < 1 || k > static_cast<std::int64_t>(frames.size())) {
+      why = "there is no frame " + std::to_string(k);
+      return std::nullopt;
+    }
+    bool encoded = false;
+    return StillBytes(gif, header, frames[static_cast<std::size_t>(k - 1)], job, info.writer, encoded, why);
+  }
+  if (info.writer == FormWriter::AnimationTransparent || info.writer == FormWriter::AnimationOpaque) {
+    Bytes all;
+    why = WriteAnimatedGif(gif, header, frames, job.count, info.writer == FormWriter::AnimationTransparent, {},
+                           job.threads, [&all](std::span<const std::uint8_t> bytes) {
+                             all.insert(all.end(), bytes.begin(), bytes.end());
+                             return true;
+                           });
+    if (!why.empty()) return std::nullopt;
+    return all;
+  }
+  why = std::string("the form ") + info.name + " writes more than one file";
+  return std::nullopt;
 }
 
 }  // namespace pellmire

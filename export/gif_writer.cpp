@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
+#include "export/frame_parallel.h"
 #include "export/gif_records.h"
 #include "export/replacing_file.h"
 
@@ -46,66 +48,133 @@ void PutImage(GifEncoderState& gif, const SprFrame& frame, ImageSize size, Bytes
 
 WriteResult SaveFrameGif(GifEncoderState& gif, const SprHeader& header, const SprFrame& frame, const std::string& path,
                          bool transparent) {
-  const auto table = FillColorTable(header.Palette);
-  if (!table) return WriteResult::Failure(path, NoPaletteReason(header));
   std::string why;
-  const auto size = SizeOf(frame, why);
-  if (!size) return WriteResult::Failure(path, why);
-
+  if (!FillColorTable(header.Palette)) return WriteResult::Failure(path, NoPaletteReason(header));
+  if (!SizeOf(frame, why)) return WriteResult::Failure(path, why);
   ReplacingFile file(path);
   if (!file.ok()) return file.Commit();
+  const auto bytes = FrameGifBytes(gif, header, frame, transparent, why);
+  if (!bytes) return WriteResult::Failure(path, why);
+  file.Append(*bytes);
+  return file.Commit();
+}
+
+std::optional<Bytes> FrameGifBytes(GifEncoderState& gif, const SprHeader& header, const SprFrame& frame,
+                                   bool transparent, std::string& why) {
+  const auto table = FillColorTable(header.Palette);
+  if (!table) {
+    why = NoPaletteReason(header);
+    return std::nullopt;
+  }
+  const auto size = SizeOf(frame, why);
+  if (!size) return std::nullopt;
   Bytes out;
   PutGifSignature(out, transparent);
   PutScreenDescriptor(out, size->width, size->height, *table);
   if (transparent) PutControlExtension(out, kGifFlagsTransparent, 0);
   PutImage(gif, frame, *size, out);
   PutTrailer(out);
-  file.Append(out);
-  return file.Commit();
+  return out;
 }
+
+namespace {
+
+// What an animation needs of each frame, taken once before any yield.
+struct AnimationFrame {
+  PixelGrid grid;
+  ImageSize size;
+};
+
+struct AnimationPlan {
+  GifColorTable table{};
+  ImageSize screen;
+  std::vector<AnimationFrame> frames;
+};
+
+std::optional<AnimationPlan> PlanAnimation(const SprHeader& header, const SprFrames& frames, std::int32_t count,
+                                           std::string& why) {
+  const auto table = FillColorTable(header.Palette);
+  if (!table) {
+    why = NoPaletteReason(header);
+    return std::nullopt;
+  }
+  const std::int32_t n = std::max(count, 0);
+  if (static_cast<std::size_t>(n) > frames.size()) {
+    why = "there are " + std::to_string(frames.size()) + " frames, not " + std::to_string(n);
+    return std::nullopt;
+  }
+  // Every image must fit the logical screen, which is written before the first frame.
+  AnimationPlan plan;
+  plan.table = *table;
+  plan.frames.reserve(static_cast<std::size_t>(n));
+  for (std::int32_t f = 0; f < n; ++f) {
+    const SprFrame& frame = frames[static_cast<std::size_t>(f)];
+    const auto size = SizeOf(frame, why);
+    if (!size) return std::nullopt;
+    plan.screen.width = std::max(plan.screen.width, size->width);
+    plan.screen.height = std::max(plan.screen.height, size->height);
+    plan.frames.push_back({BuildPixelGrid(frame, size->width), *size});
+  }
+  return plan;
+}
+
+bool EmitAnimation(GifEncoderState& gif, const AnimationPlan& plan, bool transparent,
+                   const std::function<void()>& yield, std::int32_t threads, const ByteSink& sink) {
+  Bytes out;
+  PutGifSignature(out, true);
+  PutScreenDescriptor(out, plan.screen.width, plan.screen.height, plan.table);
+  PutLoopExtension(out);
+  if (!sink(out)) return false;
+  const std::uint8_t flags = transparent ? kGifFlagsTransparent : kGifFlagsOpaque;
+  std::int64_t pixels = 0;
+  for (const AnimationFrame& f : plan.frames) pixels += std::int64_t{f.size.width} * f.size.height;
+  bool kept = true;
+  MakeInOrder(
+      gif, static_cast<std::int32_t>(plan.frames.size()), ThreadsFor(pixels, threads),
+      [&plan, flags](GifEncoderState& state, std::int32_t f, FramePiece& piece) {
+        const AnimationFrame& frame = plan.frames[static_cast<std::size_t>(f)];
+        PutControlExtension(piece.bytes, flags, kAnimationDelay);
+        PutImageDescriptor(piece.bytes, frame.size.width, frame.size.height);
+        state.EncodeImage(frame.grid, frame.size.width, frame.size.height, piece.bytes);
+        piece.encoded = true;
+      },
+      [&](std::int32_t, FramePiece& piece) {
+        if (yield) yield();
+        kept = sink(piece.bytes);
+        return kept;
+      });
+  if (!kept) return false;
+  out.clear();
+  PutTrailer(out);
+  return sink(out);
+}
+
+}  // namespace
 
 WriteResult SaveAnimatedGif(GifEncoderState& gif, const SprHeader& header, const SprFrames& frames,
                             const std::string& path, std::int32_t count, bool transparent,
-                            const std::function<void()>& yield) {
-  const auto table = FillColorTable(header.Palette);
-  if (!table) return WriteResult::Failure(path, NoPaletteReason(header));
-  const std::int32_t n = std::max(count, 0);
-  if (static_cast<std::size_t>(n) > frames.size()) {
-    return WriteResult::Failure(path, "there are " + std::to_string(frames.size()) + " frames, not " +
-                                          std::to_string(n));
-  }
-  // Every image must fit the logical screen, which is written before the first frame.
-  ImageSize screen;
+                            const std::function<void()>& yield, std::int32_t threads) {
   std::string why;
-  for (std::int32_t f = 0; f < n; ++f) {
-    const auto size = SizeOf(frames[static_cast<std::size_t>(f)], why);
-    if (!size) return WriteResult::Failure(path, why);
-    screen.width = std::max(screen.width, size->width);
-    screen.height = std::max(screen.height, size->height);
-  }
-
+  const auto plan = PlanAnimation(header, frames, count, why);
+  if (!plan) return WriteResult::Failure(path, why);
   ReplacingFile file(path);
   if (!file.ok()) return file.Commit();
-  Bytes out;
-  PutGifSignature(out, true);
-  PutScreenDescriptor(out, screen.width, screen.height, *table);
-  PutLoopExtension(out);
-  const std::uint8_t flags = transparent ? kGifFlagsTransparent : kGifFlagsOpaque;
-  for (std::int32_t f = 0; f < n; ++f) {
-    if (yield) yield();
-    // Read after the yield: drawing may have widened the stored Width meanwhile, which leaves
-    // the working width as it was.
-    const SprFrame& frame = frames[static_cast<std::size_t>(f)];
-    const auto size = SizeOf(frame, why);
-    if (!size) return WriteResult::Failure(path, why);
-    PutControlExtension(out, flags, kAnimationDelay);
-    PutImage(gif, frame, *size, out);
-    file.Append(out);
-    out.clear();
-  }
-  PutTrailer(out);
-  file.Append(out);
+  // A failed write sticks in the file and is reported by Commit; the frames are still encoded,
+  // so the image count moves on the same whether the disk took them or not.
+  EmitAnimation(gif, *plan, transparent, yield, threads, [&file](std::span<const std::uint8_t> bytes) {
+    file.Append(bytes);
+    return true;
+  });
   return file.Commit();
+}
+
+std::string WriteAnimatedGif(GifEncoderState& gif, const SprHeader& header, const SprFrames& frames,
+                             std::int32_t count, bool transparent, const std::function<void()>& yield,
+                             std::int32_t threads, const ByteSink& sink) {
+  std::string why;
+  const auto plan = PlanAnimation(header, frames, count, why);
+  if (!plan) return why;
+  return EmitAnimation(gif, *plan, transparent, yield, threads, sink) ? "" : "write failed";
 }
 
 }  // namespace pellmire

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "export/gif_encoder.h"
@@ -24,11 +26,32 @@ inline constexpr std::uint16_t kAnimationDelay = 100;  // hundredths of a second
 WriteResult SaveFrameGif(GifEncoderState& gif, const SprHeader& header, const SprFrame& frame, const std::string& path,
                          bool transparent);
 
+// The bytes of the file SaveFrameGif writes; empty, with `why`, when the frame cannot be one.
+std::optional<Bytes> FrameGifBytes(GifEncoderState& gif, const SprHeader& header, const SprFrame& frame,
+                                   bool transparent, std::string& why);
+
+// Receives an animation's bytes in order; returns false when they cannot be kept (the writer
+// then stops and reports `false` too).
+using ByteSink = std::function<bool(std::span<const std::uint8_t>)>;
+
 // Writes elements 0 to count - 1 of `frames`. `yield`, when set, runs before every frame: the
 // viewer lets waiting events run there. The logical screen is the largest working width by the
 // largest height among the frames written.
+//
+// With `threads` above 1 the frames are encoded side by side on other threads and written in
+// order; the bytes, and the image count `gif` ends with, are those of encoding them one by one.
+// The yield still runs on the calling thread before every frame is written. Each frame's size
+// and pixels are taken before the first yield: drawing may widen a stored Width meanwhile, which
+// leaves the working width as it was.
 WriteResult SaveAnimatedGif(GifEncoderState& gif, const SprHeader& header, const SprFrames& frames,
                             const std::string& path, std::int32_t count, bool transparent,
-                            const std::function<void()>& yield);
+                            const std::function<void()>& yield, std::int32_t threads = 1);
+
+// The same animation into `sink`. Returns the reason when the frames cannot be one animation
+// (checked before anything reaches the sink), "" on success, and "write failed" when the sink
+// refused bytes.
+std::string WriteAnimatedGif(GifEncoderState& gif, const SprHeader& header, const SprFrames& frames,
+                             std::int32_t count, bool transparent, const std::function<void()>& yield,
+                             std::int32_t threads, const ByteSink& sink);
 
 }  // namespace pellmire

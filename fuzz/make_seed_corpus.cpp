@@ -64,6 +64,12 @@ std::vector<std::pair<std::string, Bytes>> Seeds() {
   std::vector<ArtFrame> many;
   for (std::int16_t k = 1; k <= 40; ++k) many.push_back(Pattern(static_cast<std::int16_t>(k % 9 + 1), k, 3));
 
+  Bytes longRuns;  // pairs (0, 255): 255 pixels, each a 4-byte row of a frame of width 1
+  for (int i = 0; i < 200; ++i) longRuns.insert(longRuns.end(), {0, 255});
+  // The ignored header bytes 6 and 7 choose the reader fuzz target's budget: 2^16 bytes here.
+  Bytes narrowOverBudget = BuildSpr({Packed(1, 1, longRuns)}, palette);
+  narrowOverBudget[6] = 16;
+  narrowOverBudget[7] = 1;
   return {
       {"good-three-frames.spr", BuildSpr(three, palette)},
       {"good-no-frames.spr", BuildSpr({}, palette)},
@@ -77,6 +83,10 @@ std::vector<std::pair<std::string, Bytes>> Seeds() {
        BuildSpr({Packed(0, 0, {}), Packed(7, 0, {}), Packed(0, 3, {0, 0}), Packed(2, 2, {})}, palette)},
       {"long-zero-runs.spr", BuildSpr({Pattern(64, 64, 512), Packed(1, 255, {0, 255})}, palette)},
       {"long-zero-runs-narrow.spr", BuildSpr({Packed(1, 1, {0, 255, 0, 255, 0, 255, 0, 255})}, palette)},
+      // Over the default budget of decoded bytes from a kilobyte of file, and just inside it.
+      {"budget-huge-empty-frames.spr", BuildSpr({Packed(32767, 32767, {}), Packed(32767, 32767, {})}, palette)},
+      {"budget-just-inside.spr", BuildSpr({Packed(32767, 32767, {})}, palette)},
+      {"budget-long-runs-narrow.spr", narrowOverBudget},
       {"wide-one-pixel.spr", BuildSpr({Packed(32767, 1, {9})}, palette)},
       {"tall-one-column.spr", BuildSpr({Packed(1, 32767, {0, 255, 0, 255})}, palette)},
       {"wrong-signature-swapped.spr", BuildSpr(three, palette, swapped)},

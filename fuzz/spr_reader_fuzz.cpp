@@ -1,8 +1,9 @@
 // Fuzz target: arbitrary bytes opened as an SPR file.
 //
 // Every input goes through OpenSpr on a real path and through LoadSpr on the bytes in memory. Both
-// must agree with the plain reference reading, a damaged file must leave the caller's sprite as it
-// was and say why, and an opened sprite must hold no more than its input can describe.
+// must agree with the plain reference reading, a damaged file (or one over the budget of decoded
+// bytes) must leave the caller's sprite as it was and say why, and an opened sprite must hold no
+// more than its input can describe.
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -88,21 +89,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static MemoryFile file;
 
   const std::span<const std::uint8_t> bytes(data, size);
-  const ReferenceSprite want = ReferenceRead(bytes);
+  ReferenceSprite want = ReferenceRead(bytes);
+  // The ignored header bytes choose a budget, so the fuzzer reaches both sides of it: the
+  // default, or 2^0 to 2^23 bytes.
+  OpenLimits limits;
+  if (size > 7 && (data[7] & 1) != 0) limits.maxDecodedBytes = std::uint64_t{1} << (data[6] % 24);
+  bool overBudget = false;
+  if (want.Outcome == OpenOutcome::Opened) {
+    std::uint64_t cost = 0;
+    for (std::size_t k = 0; k + 1 < want.Frames.size(); ++k) {
+      const SprFrame& f = want.Frames[k];
+      const std::uint64_t grid = static_cast<std::uint64_t>((f.Width + 3) / 4 * 4) * static_cast<std::uint64_t>(f.Height);
+      cost += std::max<std::uint64_t>(f.Pixels.size(), grid);
+    }
+    if (cost > limits.maxDecodedBytes) {
+      want = {};
+      want.Outcome = OpenOutcome::Damaged;
+      overBudget = true;
+    }
+  }
 
   file.Assign(data, size);
   Opened fromPath;
-  const OpenResult pathResult = OpenSpr(file.Path(), fromPath.header, fromPath.frames);
+  const OpenResult pathResult = OpenSpr(file.Path(), fromPath.header, fromPath.frames, limits);
   fromPath.outcome = pathResult.outcome;
   if (pathResult.warning) fromPath.warnings.push_back(*pathResult.warning);
   CheckSprite(fromPath, want);
 
   Opened fromMemory;
   MemorySprInput in(bytes);
-  const OpenResult memoryResult = LoadSpr(in, fromMemory.header, fromMemory.frames);
+  const OpenResult memoryResult = LoadSpr(in, fromMemory.header, fromMemory.frames, limits);
   fromMemory.outcome = memoryResult.outcome;
   if (memoryResult.warning) fromMemory.warnings.push_back(*memoryResult.warning);
   CheckSprite(fromMemory, want);
+  if (overBudget) {
+    const std::string line = std::string(kOpenErrorText) + "\nThe frames would take ";
+    PELLMIRE_REQUIRE(fromPath.warnings[0].text.compare(0, line.size(), line) == 0);
+  }
   for (std::size_t i = 0; i < fromPath.warnings.size(); ++i) {
     PELLMIRE_REQUIRE(fromPath.warnings[i].text == fromMemory.warnings[i].text);
   }

@@ -32,8 +32,9 @@ using tools::DecodedGif;
 using tools::DecodedImage;
 using tools::ReadGif;
 
-// Image cells a single input may make the writers encode; a sprite can describe far larger
-// images than its file size, and those would only measure the encoder's speed.
+// The reader's budget of decoded bytes here: a sprite can describe far larger images than its
+// file size, and those would only measure the encoder's speed. Every frame the reader accepts is
+// written, and the budget's promise is checked: the images hold at most twice as many cells.
 constexpr std::int64_t kCellBudget = 1 << 18;
 constexpr std::int64_t kMaxGifSide = 0xFFFF;
 const std::string kTarget = "/pellmire-fuzz-no-such-folder/out";
@@ -225,13 +226,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SprHeader header;
   SprFrames frames;
   MemorySprInput in({data, size});
-  if (LoadSpr(in, header, frames).outcome != OpenOutcome::Opened || header.Count == 0) return 0;
+  if (LoadSpr(in, header, frames, OpenLimits{static_cast<std::uint64_t>(kCellBudget)}).outcome != OpenOutcome::Opened ||
+      header.Count == 0) {
+    return 0;
+  }
 
   static MemoryFileLayer files;
   ScopedFileLayer scope(files);
   GifEncoderState gif;
   std::int64_t spent = 0;
-  std::int32_t affordable = 0;  // leading frames that fit the budget: the animation's count
+  std::int32_t affordable = 0;  // leading frames GIF can hold: the animation's count
   bool checkedDrawn = false;
   for (std::int32_t k = 0; k < header.Count; ++k) {
     const SprFrame& f = frames[static_cast<std::size_t>(k)];
@@ -246,8 +250,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       PELLMIRE_REQUIRE(!Landed(files, [&] { return SaveFrameGif(gif, header, f, kTarget, true); }).has_value());
       continue;
     }
-    if (spent + Cells(f) > kCellBudget) continue;
     spent += Cells(f);
+    PELLMIRE_REQUIRE(spent <= 2 * kCellBudget);
     if (affordable == k) ++affordable;
 
     const auto bmp = Landed(files, [&] { return SaveFrameBmp(header, f, kTarget); });

@@ -13,7 +13,9 @@ job_packages() {
     test)  # GoogleTest for the pure code; giflib, an independent GIF decoder, reads files back
       job_packages run
       job_packages desktop
-      echo libgtest-dev libgif-dev ;;
+      echo libgtest-dev libgif-dev
+      # the converter's PNG files read back by Pillow; its per-file run under GNU parallel
+      echo python3-pil parallel ;;
     desktop)  # the desktop integration and the programs that test it: the Qt 5 build of the image
       # plugin, PyQt 5 and 6 and the qimgv image viewer (under a virtual X server, screenshots by
       # xwd and ImageMagick), the MIME database and desktop entry tools, the .deb build, and
@@ -24,7 +26,9 @@ job_packages() {
       echo python3-gi gir1.2-gnomedesktop-3.0 bubblewrap ;;
     bench)  # Google Benchmark; giflib is the encoder's peer
       job_packages run
-      echo libbenchmark-dev libgif-dev ;;
+      echo libbenchmark-dev libgif-dev
+      # bench/converter_bench.sh: ImageMagick and Pillow as the converter's peers
+      echo imagemagick python3-pil ;;
     fuzz)  # libFuzzer and the sanitizers' runtime come with clang
       job_packages run
       echo clang libclang-rt-dev libgif-dev ;;

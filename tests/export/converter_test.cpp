@@ -49,7 +49,7 @@ TEST(ConverterArgs, GoodAndBadCommandLines) {
       {{"in.spr", "out.bmp"}, false, 0},
       {{"--form", "bmp", "in.spr"}, false, 0},
       {{"--form", "bmp", "a", "b", "c"}, false, 0},
-      {{"--form", "png", "in.spr", "out.png"}, false, 0},
+      {{"--form", "jpeg", "in.spr", "out.jpg"}, false, 0},
       {{"--form"}, false, 0},
       {{"--form", "bmp", "--frame", "0", "in.spr", "out.bmp"}, false, 0},
       {{"--form", "bmp", "--frame", "x", "in.spr", "out.bmp"}, false, 0},

@@ -1,0 +1,112 @@
+#include "app/converter_batch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <filesystem>
+#include <ostream>
+#include <thread>
+
+#include "app/converter_open.h"
+#include "app/converter_progress.h"
+#include "export/gif_encoder.h"
+#include "export/replacing_file.h"
+
+namespace pellmire::app {
+
+namespace {
+
+std::string Failure(const std::string& path, const std::string& why) { return "pellmire-export: " + path + ": " + why; }
+
+// One input to its files: empty on success, else its failure line.
+std::string ConvertOne(const InputFile& input, const BatchSettings& settings, std::int32_t threads) {
+  SprHeader header;
+  SprFrames frames;
+  std::string why;
+  if (OpenInputQuietly(input.path, header, frames, why, OpenLimits{settings.maxDecoded}) != InputOutcome::Sprite) {
+    return Failure(input.path, why);
+  }
+
+  const ExportFormInfo& form = FormInfo(settings.form);
+  if (form.scope == FormScope::OneFrame && settings.frame > header.Count) {
+    return Failure(input.path, "there is no frame " + std::to_string(settings.frame) + ": the sprite has " +
+                                   std::to_string(header.Count) + (header.Count == 1 ? " frame" : " frames"));
+  }
+  const std::string path = OutputPathFor(settings.outDir, input, form);
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  if (ec) return Failure(std::filesystem::path(path).parent_path().string(), ec.message());
+
+  GifEncoderState gif;  // fresh for every input, as a run of the one-file form would be
+  ExportJob job{settings.form, path, settings.frame, header.Count};
+  job.png = settings.png;
+  job.threads = threads;
+  const WriteResult result = WriteExport(gif, header, frames, job, {}, {});
+  if (!result.ok) return Failure(result.path, result.reason);
+  return {};
+}
+
+}  // namespace
+
+int RunBatch(const InputList& inputs, const BatchSettings& settings, std::ostream& err) {
+  const ExportFormInfo& form = FormInfo(settings.form);
+  const std::vector<std::string> collisions = FindCollisions(inputs.files, settings.outDir, form);
+  if (!collisions.empty()) {
+    for (const std::string& line : collisions) err << "pellmire-export: " << line << '\n';
+    err << "pellmire-export: nothing written\n";
+    return 1;
+  }
+
+  const auto total = static_cast<std::int64_t>(inputs.files.size() + inputs.problems.size());
+  ProgressLine progress(err, total, settings.progress && total > 1 && !settings.quiet);
+  std::atomic<std::int64_t> failed{0};
+  for (const InputProblem& p : inputs.problems) {
+    progress.Message(Failure(p.path, p.why));
+    progress.FileDone();
+    ++failed;
+  }
+
+  // Inputs go to the workers one at a time; the threads left over encode frames inside them.
+  const auto n = static_cast<std::int32_t>(inputs.files.size());
+  const std::int32_t workers = std::max(1, std::min(settings.threads, n));
+  const std::int32_t inner = std::max(1, settings.threads / workers);
+  std::atomic<std::int32_t> next{0};
+  const FolderSyncBatch syncs;  // one sync per output folder at the end, not one per file
+  const auto work = [&] {
+    for (;;) {
+      const std::int32_t i = next.fetch_add(1);
+      if (i >= n) return;
+      const InputFile& input = inputs.files[static_cast<std::size_t>(i)];
+      std::string line;
+      try {
+        line = ConvertOne(input, settings, inner);
+      } catch (const std::bad_alloc&) {  // this input fails, the rest go on
+        line = Failure(input.path, "Not enough memory");
+      } catch (const std::exception& e) {
+        line = Failure(input.path, e.what());
+      }
+      if (!line.empty()) {
+        ++failed;
+        progress.Message(line);
+      }
+      progress.FileDone();
+    }
+  };
+  if (workers == 1) {
+    work();
+  } else {
+    std::vector<std::thread> pool;
+    for (std::int32_t w = 0; w < workers; ++w) pool.emplace_back(work);
+    for (std::thread& t : pool) t.join();
+  }
+  progress.Finish();
+
+  const std::int64_t bad = failed.load();
+  const std::int64_t good = total - bad;
+  if (!settings.quiet) {
+    err << good << (good == 1 ? " file" : " files") << " converted, " << bad << " failed\n";
+  }
+  return bad > 0 ? 1 : 0;
+}
+
+}  // namespace pellmire::app

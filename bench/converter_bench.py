@@ -1,0 +1,173 @@
+#!/usr/bin/env python3
+"""Whole-process timings of pellmire-export, side by side: one --out-dir run against one process
+per file, -j N against -j 1, and ImageMagick and Pillow writing the same files. Commands of one
+comparison run interleaved, round after round; each figure is the median of the rounds.
+
+usage: converter_bench.py PELLMIRE_EXPORT [ROUNDS]"""
+import os
+import shutil
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+exe = os.path.abspath(sys.argv[1])
+rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+cpus = len(os.sched_getaffinity(0))
+
+
+def pack(pixels):
+    out, i = bytearray(), 0
+    while i < len(pixels):
+        if pixels[i] == 0:
+            n = 0
+            while i < len(pixels) and pixels[i] == 0 and n < 255:
+                n += 1
+                i += 1
+            out += bytes((0, n))
+        else:
+            out.append(pixels[i])
+            i += 1
+    return bytes(out)
+
+
+def spr(frames):
+    """frames: (width, height, top-first pixels)."""
+    out = bytearray(b"SP\x01\x02" + struct.pack("<hh", len(frames), 0))
+    for w, h, px in frames:
+        p = pack(px)
+        out += struct.pack("<hhh", w, h, len(p)) + p
+    for i in range(256):
+        out += bytes((i, 255 - i, (i * 7) % 256, 255))
+    return bytes(out)
+
+
+def sprite_frame(w, h, k, seed=0):
+    """A figure on a transparent background that moves and changes from frame to frame."""
+    px = bytearray(w * h)
+    cx, cy = w // 2 + (k * 3 + seed) % (w // 4) - w // 8, h // 2
+    for y in range(h):
+        for x in range(w):
+            dx, dy = x - cx, y - cy
+            if dx * dx * 4 + dy * dy < (w * w) // 3:
+                px[y * w + x] = 1 + ((x // 3 + y // 4 + k + seed) % 40) + ((x * y + k) % 7) * 30
+    return (w, h, bytes(px))
+
+
+def noise_frame(w, h, k):
+    import random
+    r = random.Random(k)
+    return (w, h, bytes(r.randrange(1, 256) for _ in range(w * h)))
+
+
+def timed(cmd, setup=None):
+    if setup:
+        setup()
+    t = time.perf_counter()
+    subprocess.run(cmd, shell=isinstance(cmd, str), check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return time.perf_counter() - t
+
+
+def compare(title, entries):
+    """entries: (name, command, setup) run interleaved; returns the medians by name."""
+    times = {name: [] for name, _, _ in entries}
+    for _ in range(rounds):
+        for name, cmd, setup in entries:
+            times[name].append(timed(cmd, setup))
+    medians = {name: statistics.median(t) for name, t in times.items()}
+    print(f"\n{title}")
+    base = max(medians.values())
+    for name, m in medians.items():
+        print(f"  {name:<48} {m * 1000:9.1f} ms   {base / m:6.1f} x")
+    return medians
+
+
+def fresh(path):
+    def setup():
+        shutil.rmtree(path, ignore_errors=True)
+        os.makedirs(path)
+    return setup
+
+
+work = tempfile.mkdtemp(prefix="pellmire-bench-")
+try:
+    print(f"pellmire-export whole-process benchmarks, {cpus} CPUs, medians of {rounds} interleaved rounds")
+    # 2,000 files of 10 small frames in nested folders.
+    src = os.path.join(work, "src")
+    for i in range(2000):
+        d = os.path.join(src, f"set{i % 10}", f"group{i % 7}")
+        os.makedirs(d, exist_ok=True)
+        with open(os.path.join(d, f"s{i}.spr"), "wb") as f:
+            f.write(spr([sprite_frame(24, 32, k, i) for k in range(10)]))
+    dirs = sorted({os.path.relpath(os.path.join(r), src) for r, _, _ in os.walk(src)})
+    out = os.path.join(work, "out")
+
+    def tree():
+        shutil.rmtree(out, ignore_errors=True)
+        for d in dirs:
+            os.makedirs(os.path.join(out, d), exist_ok=True)
+    ratios = {}
+    for form in ("anim-transparent", "gif89a"):
+        m = compare(f"2,000 files of 10 frames of 24 x 32 to {form}", [
+            ("one --out-dir run, -j " + str(cpus), [exe, "-q", "--form", form, "--out-dir", out, src], fresh(out)),
+            (f"xargs -P{cpus}, one process per file",
+             f"cd {src} && find . -name '*.spr' -print0 | xargs -0 -P{cpus} -I{{}} {exe} --form {form} {{}} {out}/{{}}.gif",
+             tree),
+        ])
+        ratios[f"2000 files {form}"] = m[f"xargs -P{cpus}, one process per file"] / m["one --out-dir run, -j " + str(cpus)]
+
+    # One sprite of 400 frames of 100 x 120, and one of 128 noise frames of 180 x 180.
+    big = os.path.join(work, "walk.spr")
+    with open(big, "wb") as f:
+        f.write(spr([sprite_frame(100, 120, k) for k in range(400)]))
+    noise = os.path.join(work, "noise.spr")
+    with open(noise, "wb") as f:
+        f.write(spr([noise_frame(180, 180, k) for k in range(128)]))
+    for name, path in (("400 frames of 100 x 120", big), ("128 noise frames of 180 x 180", noise)):
+        for form in ("anim-transparent", "all-gif89a"):
+            m = compare(f"{name} to {form}", [
+                (f"-j {cpus}", [exe, "-j", str(cpus), "--form", form, path, os.path.join(out, "x.gif")], fresh(out)),
+                ("-j 1", [exe, "-j", "1", "--form", form, path, os.path.join(out, "x.gif")], fresh(out)),
+            ])
+            ratios[f"{name} {form}"] = m["-j 1"] / m[f"-j {cpus}"]
+
+    # Peers on the same 400 frames: ImageMagick from BMP frames, Pillow from PNG frames.
+    frames = os.path.join(work, "frames")
+    subprocess.run([exe, "-q", "--form", "all-bmp", "--out-dir", frames, big], check=True)
+    subprocess.run([exe, "-q", "--form", "all-png", "--out-dir", frames, big], check=True)
+    pil_anim = (f"{sys.executable} -c \"import glob; from PIL import Image; "
+                f"f=[Image.open(p) for p in sorted(glob.glob('{frames}/walk-*.png'))]; "
+                f"f[0].save('{out}/pil.gif', save_all=True, append_images=f[1:], duration=1000, loop=0, transparency=0, disposal=2)\"")
+    m = compare("400 frames of 100 x 120 to one animated GIF", [
+        (f"pellmire-export anim-transparent -j {cpus}", [exe, "--form", "anim-transparent", big, os.path.join(out, "a.gif")], fresh(out)),
+        ("ImageMagick convert from BMP frames", f"convert -delay 100 -loop 0 -dispose background {frames}/walk-*.bmp {out}/im.gif", fresh(out)),
+        ("Pillow save_all from PNG frames", pil_anim, fresh(out)),
+    ])
+    ratios["animation vs ImageMagick"] = m["ImageMagick convert from BMP frames"] / m[f"pellmire-export anim-transparent -j {cpus}"]
+    ratios["animation vs Pillow"] = m["Pillow save_all from PNG frames"] / m[f"pellmire-export anim-transparent -j {cpus}"]
+
+    pil_pngs = (f"{sys.executable} -c \"import glob, os; from PIL import Image; "
+                f"[Image.open(p).save('{out}/' + os.path.basename(p)[:-4] + '.png', transparency=0) "
+                f"for p in sorted(glob.glob('{frames}/walk-*.bmp'))]\"")
+    pil_sheet = (f"{sys.executable} -c \"import glob, math; from PIL import Image; "
+                 f"f=[Image.open(p) for p in sorted(glob.glob('{frames}/walk-*.bmp'))]; c=math.ceil(math.sqrt(len(f)*1.2)); "
+                 f"s=Image.new('P', (100*c, 120*math.ceil(len(f)/c))); s.putpalette(f[0].getpalette()); "
+                 f"[s.paste(x, (100*(i%c), 120*(i//c))) for i, x in enumerate(f)]; s.save('{out}/sheet.png', transparency=0)\"")
+    m = compare("400 frames of 100 x 120 to numbered PNG files", [
+        (f"pellmire-export all-png -j {cpus}", [exe, "--form", "all-png", big, os.path.join(out, "p.png")], fresh(out)),
+        ("Pillow, one save per frame", pil_pngs, fresh(out)),
+    ])
+    ratios["all-png vs Pillow"] = m["Pillow, one save per frame"] / m[f"pellmire-export all-png -j {cpus}"]
+    m = compare("400 frames of 100 x 120 to one PNG sheet", [
+        ("pellmire-export sheet-png", [exe, "--form", "sheet-png", big, os.path.join(out, "s.png")], fresh(out)),
+        ("Pillow, paste and save", pil_sheet, fresh(out)),
+    ])
+    ratios["sheet-png vs Pillow"] = m["Pillow, paste and save"] / m["pellmire-export sheet-png"]
+
+    print("\nratios (how many times faster pellmire-export is):")
+    for k, v in ratios.items():
+        print(f"  {k:<52} {v:6.1f} x")
+finally:
+    shutil.rmtree(work, ignore_errors=True)

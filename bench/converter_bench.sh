@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Whole-process benchmarks of pellmire-export against one process per file, -j 1, ImageMagick
+# and Pillow (see converter_bench.py). Builds a Release converter first.
+#   bench/converter_bench.sh [ROUNDS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh bench
+BUILD_DIR=${BUILD_DIR:-build-release}
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DPELLMIRE_VIEWER=OFF >/dev/null
+cmake --build "$BUILD_DIR" --target pellmire-export >/dev/null
+# Debian's python3, which Debian's Pillow belongs to.
+PYTHON=/usr/bin/python3
+[ -x "$PYTHON" ] || PYTHON=python3
+exec "$PYTHON" bench/converter_bench.py "$BUILD_DIR/app/pellmire-export" "${1:-5}"

@@ -1,0 +1,47 @@
+// Encoding the frames of one export side by side and handing them over in order.
+//
+// A GIF image's bytes depend only on its pixels and on the encoder's image count when it starts
+// (every row begins with an empty dictionary), and the count at image k is known before any
+// encoding: ImageCountAfter(start, k). So each worker brings its own encoder state to the count
+// of the frames it takes, by encoding empty images, and the bytes are those of one encoder
+// going through the frames in order.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "export/gif_encoder.h"
+#include "sprite/spr_records.h"
+
+namespace pellmire {
+
+// The image count after `images` more images from `start` (0 to 511): it climbs to 511, then the
+// next image sets it to 258 and it climbs again.
+std::int32_t ImageCountAfter(std::int32_t start, std::int64_t images);
+
+// Encodes `images` empty images: the count moves on as that many frames would move it.
+void SkipImages(GifEncoderState& gif, std::int64_t images);
+
+// One frame's result: its bytes, or why it could not be made. `encoded` says whether it took an
+// image count (a GIF image was encoded), so that the caller's state can follow.
+struct FramePiece {
+  Bytes bytes;
+  std::string why;
+  bool ok = true;
+  bool encoded = false;
+};
+
+// Makes pieces 0 to n - 1 with `make` on up to `threads` threads, each with its own encoder
+// state at the right count, and hands them to `take` in order on the calling thread; `take`
+// returns false to stop there, and may clear a piece's `encoded`. Only a few pieces per thread
+// are held at a time. Afterwards `gif` has moved on by the pieces taken that were encoded.
+// With one thread everything runs on the calling thread.
+void MakeInOrder(GifEncoderState& gif, std::int32_t n, std::int32_t threads,
+                 const std::function<void(GifEncoderState&, std::int32_t, FramePiece&)>& make,
+                 const std::function<bool(std::int32_t, FramePiece&)>& take);
+
+// Threads worth starting for `pixels` pixels of work, at most `threads`.
+std::int32_t ThreadsFor(std::int64_t pixels, std::int32_t threads);
+
+}  // namespace pellmire

@@ -1,0 +1,200 @@
+#include "export/png_frames.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "export/gif_records.h"
+#include "export/replacing_file.h"
+
+namespace pellmire {
+
+namespace {
+
+bool FillPalette(const SprHeader& header, const PngOptions& options, PngImage& image, std::string& why) {
+  const auto table = FillColorTable(header.Palette);
+  if (!table) {
+    why = "the sprite has no palette (" + std::to_string(header.Palette.size()) + " bytes instead of 1024)";
+    return false;
+  }
+  image.kind = PngImage::Kind::Indexed;
+  image.palette = *table;
+  image.transparentIndex0 = !options.opaque;
+  return true;
+}
+
+// Copies the frame's rows, enlarged, into `image` with its top-left corner at (x, y).
+void PutFrame(const SprFrame& frame, std::int32_t scale, PngImage& image, std::int32_t x, std::int32_t y) {
+  const std::int32_t w = std::max(frame.Width, 0);
+  const std::int32_t h = std::max(frame.Height, 0);
+  if (w == 0 || h == 0) return;
+  const PixelGrid grid = BuildPixelGrid(frame, FrameStride(frame));
+  Bytes scratch(static_cast<std::size_t>(FrameStride(frame)));
+  const auto imageWidth = static_cast<std::size_t>(image.width);
+  for (std::int32_t row = 0; row < h; ++row) {
+    const std::uint8_t* src = grid.Row(row, scratch.data());
+    std::uint8_t* first = image.pixels.data() + (static_cast<std::size_t>(y) + static_cast<std::size_t>(row) * static_cast<std::size_t>(scale)) * imageWidth + static_cast<std::size_t>(x);
+    if (scale == 1) {
+      std::memcpy(first, src, static_cast<std::size_t>(w));
+      continue;
+    }
+    std::uint8_t* out = first;
+    for (std::int32_t col = 0; col < w; ++col) out = std::fill_n(out, scale, src[col]);
+    for (std::int32_t copy = 1; copy < scale; ++copy) {
+      std::memcpy(first + static_cast<std::size_t>(copy) * imageWidth, first, static_cast<std::size_t>(w) * static_cast<std::size_t>(scale));
+    }
+  }
+}
+
+void PutJsonString(std::string& out, const std::string& text) {
+  out += '"';
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+std::string Size(std::int64_t w, std::int64_t h) {
+  return "{\"w\": " + std::to_string(w) + ", \"h\": " + std::to_string(h) + "}";
+}
+
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool EndsWithPng(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string end = path.substr(path.size() - 4);
+  std::transform(end.begin(), end.end(), end.begin(), [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+  return end == ".png" && path.size() > 4 && path[path.size() - 5] != '/';
+}
+
+}  // namespace
+
+std::optional<PngImage> FramePngImage(const SprHeader& header, const SprFrame& frame, const PngOptions& options,
+                                      std::string& why) {
+  PngImage image;
+  if (!FillPalette(header, options, image, why)) return std::nullopt;
+  if (frame.Width <= 0 || frame.Height <= 0) {
+    why = "frame " + std::to_string(frame.Number) + " is " + std::to_string(frame.Width) + " x " +
+          std::to_string(frame.Height) + " pixels; a PNG image needs at least one";
+    return std::nullopt;
+  }
+  const std::int32_t scale = std::clamp(options.scale, 1, kMaxPngScale);
+  image.width = frame.Width * scale;
+  image.height = frame.Height * scale;
+  image.pixels.assign(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height), 0);
+  PutFrame(frame, scale, image, 0, 0);
+  return image;
+}
+
+SheetLayout LayOutSheet(const SprFrames& frames, std::int32_t count, std::int32_t scale) {
+  SheetLayout layout;
+  const std::int32_t n = std::clamp<std::int32_t>(count, 0, static_cast<std::int32_t>(frames.size()));
+  std::int32_t w = 0, h = 0;
+  for (std::int32_t i = 0; i < n; ++i) {
+    w = std::max(w, frames[static_cast<std::size_t>(i)].Width);
+    h = std::max(h, frames[static_cast<std::size_t>(i)].Height);
+  }
+  layout.cellWidth = w * scale;
+  layout.cellHeight = h * scale;
+  if (n == 0) return layout;
+  // Columns for a square sheet: columns x cellWidth close to rows x cellHeight.
+  const double aspect = layout.cellWidth > 0 && layout.cellHeight > 0
+                            ? static_cast<double>(layout.cellHeight) / layout.cellWidth
+                            : 1.0;
+  layout.columns = std::clamp(static_cast<std::int32_t>(std::ceil(std::sqrt(n * aspect))), 1, n);
+  layout.rows = (n + layout.columns - 1) / layout.columns;
+  for (std::int32_t i = 0; i < n; ++i) {
+    const SprFrame& f = frames[static_cast<std::size_t>(i)];
+    layout.cells.push_back({i + 1, (i % layout.columns) * layout.cellWidth, (i / layout.columns) * layout.cellHeight,
+                            std::max(f.Width, 0) * scale, std::max(f.Height, 0) * scale});
+  }
+  return layout;
+}
+
+std::optional<PngImage> SheetPngImage(const SprHeader& header, const SprFrames& frames, const SheetLayout& layout,
+                                      const PngOptions& options, std::string& why) {
+  PngImage image;
+  if (!FillPalette(header, options, image, why)) return std::nullopt;
+  constexpr std::int64_t kMaxSide = 1000000;  // libpng's limit on either side
+  if (layout.Width() <= 0 || layout.Height() <= 0) {
+    why = layout.cells.empty() ? "the sprite has no frames to put on a sheet" : "every frame is empty";
+    return std::nullopt;
+  }
+  if (layout.Width() > kMaxSide || layout.Height() > kMaxSide) {
+    why = "the sheet would be " + std::to_string(layout.Width()) + " x " + std::to_string(layout.Height()) +
+          " pixels, larger than a PNG image can be";
+    return std::nullopt;
+  }
+  image.width = static_cast<std::int32_t>(layout.Width());
+  image.height = static_cast<std::int32_t>(layout.Height());
+  image.pixels.assign(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height), 0);
+  const std::int32_t scale = std::clamp(options.scale, 1, kMaxPngScale);
+  for (const SheetCell& cell : layout.cells) {
+    PutFrame(frames[static_cast<std::size_t>(cell.number - 1)], scale, image, cell.x, cell.y);
+  }
+  return image;
+}
+
+std::string SheetJson(const SheetLayout& layout, const std::string& imageName, const std::string& stem,
+                      std::int32_t scale) {
+  std::string out = "{\"frames\": [";
+  for (std::size_t i = 0; i < layout.cells.size(); ++i) {
+    const SheetCell& c = layout.cells[i];
+    char number[16];
+    std::snprintf(number, sizeof number, "-%02d", static_cast<int>(c.number));
+    out += i == 0 ? "\n  {\"filename\": " : ",\n  {\"filename\": ";
+    PutJsonString(out, stem + number);
+    out += ", \"number\": " + std::to_string(c.number);
+    out += ", \"frame\": {\"x\": " + std::to_string(c.x) + ", \"y\": " + std::to_string(c.y) +
+           ", \"w\": " + std::to_string(c.width) + ", \"h\": " + std::to_string(c.height) + "}";
+    out += ", \"rotated\": false, \"trimmed\": false";
+    out += ", \"spriteSourceSize\": {\"x\": 0, \"y\": 0, \"w\": " + std::to_string(c.width) +
+           ", \"h\": " + std::to_string(c.height) + "}";
+    out += ", \"sourceSize\": " + Size(c.width, c.height) + "}";
+  }
+  out += "\n],\n\"meta\": {\"app\": \"pellmire-export\", \"image\": ";
+  PutJsonString(out, imageName);
+  out += ", \"format\": \"I8\", \"size\": " + Size(layout.Width(), layout.Height()) + ", \"scale\": \"" +
+         std::to_string(scale) + "\"}\n}\n";
+  return out;
+}
+
+std::string SheetJsonPath(const std::string& sheetPath) {
+  if (EndsWithPng(sheetPath)) return sheetPath.substr(0, sheetPath.size() - 4) + ".json";
+  return sheetPath + ".json";
+}
+
+WriteResult SaveSheet(const SprHeader& header, const SprFrames& frames, std::int32_t count, const PngOptions& options,
+                      const std::string& path, const FileWrittenSink& written) {
+  const std::int32_t scale = std::clamp(options.scale, 1, kMaxPngScale);
+  const SheetLayout layout = LayOutSheet(frames, count, scale);
+  std::string why;
+  const auto image = SheetPngImage(header, frames, layout, options, why);
+  if (!image) return WriteResult::Failure(path, why);
+  WriteResult result = SavePng(*image, path);
+  if (!result.ok) return result;
+  if (written) written(path);
+
+  const std::string name = BaseName(path);
+  const std::string stem = EndsWithPng(path) ? name.substr(0, name.size() - 4) : name;
+  const std::string json = SheetJson(layout, name, stem, scale);
+  const std::string jsonPath = SheetJsonPath(path);
+  result = ReplaceFileContents(jsonPath, {reinterpret_cast<const std::uint8_t*>(json.data()), json.size()});
+  if (result.ok && written) written(jsonPath);
+  return result;
+}
+
+}  // namespace pellmire

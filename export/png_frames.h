@@ -1,0 +1,66 @@
+// The PNG forms' images: one frame, or every frame on one sheet with a JSON index beside it.
+//
+// A frame is its true width wide (no padding columns), rows top first, enlarged `scale` times by
+// repeating each pixel. A sheet is a grid of equal cells, each as large as the largest frame (so
+// any frame fits), laid out left to right and top to bottom with no gap between cells; a frame
+// sits at its cell's top-left corner and the rest of the cell is index 0. The grid has as many
+// columns as makes the sheet closest to square.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "export/export_forms.h"
+#include "export/png_writer.h"
+#include "sprite/spr_records.h"
+
+namespace pellmire {
+
+inline constexpr std::int32_t kMaxPngScale = 16;
+
+// Empty, with `why`, when the sprite has no palette or the frame has no pixels to show.
+std::optional<PngImage> FramePngImage(const SprHeader& header, const SprFrame& frame, const PngOptions& options,
+                                      std::string& why);
+
+struct SheetCell {
+  std::int32_t number = 0;  // the frame's number, from 1
+  std::int32_t x = 0;       // its top-left corner in the sheet
+  std::int32_t y = 0;
+  std::int32_t width = 0;   // its size in the sheet (scaled)
+  std::int32_t height = 0;
+};
+
+struct SheetLayout {
+  std::int32_t cellWidth = 0;
+  std::int32_t cellHeight = 0;
+  std::int32_t columns = 0;
+  std::int32_t rows = 0;
+  std::vector<SheetCell> cells;
+  std::int64_t Width() const { return std::int64_t{cellWidth} * columns; }
+  std::int64_t Height() const { return std::int64_t{cellHeight} * rows; }
+};
+
+// The cells of frames 1 to `count`.
+SheetLayout LayOutSheet(const SprFrames& frames, std::int32_t count, std::int32_t scale);
+
+std::optional<PngImage> SheetPngImage(const SprHeader& header, const SprFrames& frames, const SheetLayout& layout,
+                                      const PngOptions& options, std::string& why);
+
+// The JSON index in the array form sprite packers write and game engines read:
+// {"frames": [{"filename", "number", "frame": {x, y, w, h}, "rotated", "trimmed",
+// "spriteSourceSize", "sourceSize"}, ...], "meta": {"app", "image", "format", "size", "scale"}}.
+// Frames are named `stem`-01, `stem`-02, ... like the numbered forms' files.
+std::string SheetJson(const SheetLayout& layout, const std::string& imageName, const std::string& stem,
+                      std::int32_t scale);
+
+// The JSON file beside a sheet: the sheet's path with a ".png" ending (any case) replaced by
+// ".json", or ".json" added.
+std::string SheetJsonPath(const std::string& sheetPath);
+
+// Writes the sheet and then its JSON; `written` hears of each file once complete.
+WriteResult SaveSheet(const SprHeader& header, const SprFrames& frames, std::int32_t count, const PngOptions& options,
+                      const std::string& path, const FileWrittenSink& written);
+
+}  // namespace pellmire

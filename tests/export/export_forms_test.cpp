@@ -1,0 +1,254 @@
+// The table of export forms, the frame-parallel writers against one-by-one encoding, and the PNG
+// forms read back with libpng.
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "export/export_command.h"
+#include "export/export_forms.h"
+#include "export/frame_parallel.h"
+#include "export/gif_writer.h"
+#include "export/png_frames.h"
+#include "tests/export/export_test_support.h"
+
+namespace pellmire {
+namespace {
+
+using testing_support::ReadFileBytes;
+using testing_support::TempDir;
+
+TEST(ExportForms, TheDialogIsMadeFromTheTable) {
+  EXPECT_EQ(ExportDialogFilter(), kExportFilter);
+  const std::vector<std::pair<int, std::string>> entries = {
+      {1, "bmp"}, {2, "gif89a"}, {3, "gif87a"}, {4, "all-bmp"}, {5, "all-gif89a"}, {6, "all-gif87a"},
+      {7, "anim-transparent"}, {8, "anim-opaque"}};
+  for (const auto& [index, name] : entries) {
+    const ExportFormInfo* entry = DialogEntry(index);
+    ASSERT_NE(entry, nullptr) << index;
+    EXPECT_EQ(static_cast<int>(entry->form), index);
+    EXPECT_EQ(entry->name, name);
+    EXPECT_EQ(FormNamed(name), entry);
+  }
+  for (int index : {0, 9, 10, 11, -1}) EXPECT_EQ(DialogEntry(index), nullptr) << index;
+  for (const char* png : {"png", "all-png", "sheet-png"}) {
+    ASSERT_NE(FormNamed(png), nullptr) << png;
+    EXPECT_EQ(FormNamed(png)->dialogLabel, nullptr) << png;
+  }
+}
+
+TEST(FrameParallel, ImageCountArithmetic) {
+  EXPECT_EQ(ImageCountAfter(0, 511), 511);
+  EXPECT_EQ(ImageCountAfter(0, 512), 258);
+  EXPECT_EQ(ImageCountAfter(511, 1), 258);
+  EXPECT_EQ(ImageCountAfter(400, 112 + 254), 258);
+  for (const std::int32_t start : {0, 100, 300, 511}) {
+    for (const std::int64_t k : {0, 1, 200, 511, 512, 766, 1100, 5000}) {
+      GifEncoderState gif;
+      SkipImages(gif, start);
+      ASSERT_EQ(gif.ImageCount(), start);
+      SkipImages(gif, k);
+      EXPECT_EQ(gif.ImageCount(), ImageCountAfter(start, k)) << start << " + " << k;
+    }
+  }
+}
+
+// The viewer's shared state starts anywhere: the parallel writer's file and the state's count
+// afterwards are those of encoding the frames one by one.
+TEST(FrameParallel, AnimationAndBatchMatchOneByOneFromAnyCount) {
+  std::vector<tools::ArtFrame> art;
+  for (int f = 0; f < 700; ++f) {
+    Bytes pixels(7 * 5);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>((i * 7 + static_cast<std::size_t>(f) * 3) % 9);
+    art.push_back({7, 5, pixels, {}});
+  }
+  const auto sprite = testing_support::LoadArt(art);
+  TempDir dir;
+  for (const std::int32_t start : {0, 77, 400, 511}) {
+    SCOPED_TRACE(start);
+    GifEncoderState serial, parallel;
+    SkipImages(serial, start);
+    SkipImages(parallel, start);
+    int yields = 0;
+    ASSERT_TRUE(SaveAnimatedGif(serial, sprite.header, sprite.frames, dir.Path("one.gif"), 700, true, {}).ok);
+    ASSERT_TRUE(SaveAnimatedGif(parallel, sprite.header, sprite.frames, dir.Path("many.gif"), 700, true,
+                                [&yields] { ++yields; }, 8)
+                    .ok);
+    EXPECT_EQ(ReadFileBytes(dir.Path("one.gif")), ReadFileBytes(dir.Path("many.gif")));
+    EXPECT_EQ(yields, 700);
+    EXPECT_EQ(parallel.ImageCount(), serial.ImageCount());
+
+    ExportJob job{ExportForm::AllGifTransparent, dir.Path("p.gif"), 1, 700};
+    job.threads = 8;
+    ASSERT_TRUE(WriteExport(parallel, sprite.header, sprite.frames, job, {}, {}).ok);
+    for (std::int32_t k = 0; k < 700; ++k) {
+      const auto model = SaveFrameGif(serial, sprite.header, sprite.frames[static_cast<std::size_t>(k)], dir.Path("m.gif"), true);
+      ASSERT_TRUE(model.ok);
+      char name[32];
+      std::snprintf(name, sizeof name, "p-%02d.gif", k + 1);
+      ASSERT_EQ(ReadFileBytes(dir.Path(name)), ReadFileBytes(dir.Path("m.gif"))) << name;
+    }
+    EXPECT_EQ(parallel.ImageCount(), serial.ImageCount());
+  }
+}
+
+// A batch that fails at a frame whose file cannot be opened stops there, and that frame does
+// not count as encoded, like the one-by-one writer.
+TEST(FrameParallel, BatchStopsAtTheFirstFailureInFrameOrder) {
+  std::vector<tools::ArtFrame> art(300, {40, 40, Bytes(1600, 5), {}});
+  const auto sprite = testing_support::LoadArt(art);
+  TempDir dir;
+  std::filesystem::create_directory(dir.Path("b-120.gif"));  // a folder where frame 120's file goes
+  GifEncoderState gif;
+  ExportJob job{ExportForm::AllGifTransparent, dir.Path("b.gif"), 1, 300};
+  job.threads = 6;
+  std::vector<std::string> written;
+  const WriteResult r = WriteExport(gif, sprite.header, sprite.frames, job, {}, [&](const std::string& p) { written.push_back(p); });
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.path, dir.Path("b-120.gif"));
+  EXPECT_EQ(written.size(), 119u);
+  EXPECT_EQ(gif.ImageCount(), 119);
+}
+
+struct ReadBack {
+  png_uint_32 width = 0, height = 0;
+  int colorType = -1, bitDepth = 0;
+  std::vector<png_color> palette;
+  std::vector<png_byte> alphas;
+  Bytes pixels;
+};
+
+struct Source {
+  const Bytes* bytes;
+  std::size_t at = 0;
+};
+
+void ReadFrom(png_structp png, png_bytep into, png_size_t n) {
+  auto* src = static_cast<Source*>(png_get_io_ptr(png));
+  if (src->at + n > src->bytes->size()) png_error(png, "read past the end");
+  std::memcpy(into, src->bytes->data() + src->at, n);
+  src->at += n;
+}
+
+bool Decode(const Bytes& file, ReadBack& r) {
+  Source src{&file};
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_set_read_fn(png, &src, ReadFrom);
+  png_read_info(png, info);
+  r.width = png_get_image_width(png, info);
+  r.height = png_get_image_height(png, info);
+  r.colorType = png_get_color_type(png, info);
+  r.bitDepth = png_get_bit_depth(png, info);
+  png_colorp colors = nullptr;
+  int n = 0;
+  if (png_get_PLTE(png, info, &colors, &n) != 0) r.palette.assign(colors, colors + n);
+  png_bytep alphas = nullptr;
+  int na = 0;
+  if (png_get_tRNS(png, info, &alphas, &na, nullptr) != 0) r.alphas.assign(alphas, alphas + na);
+  const std::size_t rowBytes = png_get_rowbytes(png, info);
+  r.pixels.resize(rowBytes * r.height);
+  std::vector<png_bytep> rows(r.height);
+  for (png_uint_32 y = 0; y < r.height; ++y) rows[y] = r.pixels.data() + y * rowBytes;
+  png_read_image(png, rows.data());
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+// Frames of odd widths (padding columns in memory), one with a short last row.
+const std::vector<tools::ArtFrame> kArt = {
+    {3, 2, {1, 2, 3, 4, 5, 6}, {}}, {5, 3, {0, 9, 9, 0, 7, 1, 1, 1, 1, 1, 0, 0, 0, 0, 2}, {}}, {1, 1, {200}, {}}};
+
+TEST(PngForms, FramesAreTheirTrueWidthEnlargedPixelForPixel) {
+  const auto sprite = testing_support::LoadArt(kArt);
+  TempDir dir;
+  for (const bool opaque : {false, true}) {
+    for (const std::int32_t scale : {1, 3}) {
+      SCOPED_TRACE(std::to_string(scale) + (opaque ? " opaque" : " transparent"));
+      GifEncoderState gif;
+      ExportJob job{ExportForm::AllPng, dir.Path("f.png"), 1, 3};
+      job.png = {opaque, scale};
+      ASSERT_TRUE(WriteExport(gif, sprite.header, sprite.frames, job, {}, {}).ok);
+      for (std::size_t k = 0; k < kArt.size(); ++k) {
+        ReadBack r;
+        ASSERT_TRUE(Decode(ReadFileBytes(dir.Path("f-0" + std::to_string(k + 1) + ".png")), r));
+        const tools::ArtFrame& a = kArt[k];
+        ASSERT_EQ(r.width, static_cast<png_uint_32>(a.Width * scale));
+        ASSERT_EQ(r.height, static_cast<png_uint_32>(a.Height * scale));
+        EXPECT_EQ(r.colorType, PNG_COLOR_TYPE_PALETTE);
+        EXPECT_EQ(r.bitDepth, 8);
+        ASSERT_EQ(r.palette.size(), 256u);
+        const Bytes file = tools::RampFilePalette();
+        for (std::size_t i = 0; i < 256; ++i) {
+          EXPECT_EQ(r.palette[i].red, file[4 * i]);
+          EXPECT_EQ(r.palette[i].green, file[4 * i + 1]);
+          EXPECT_EQ(r.palette[i].blue, file[4 * i + 2]);
+        }
+        EXPECT_EQ(r.alphas, opaque ? std::vector<png_byte>{} : std::vector<png_byte>{0});
+        for (png_uint_32 y = 0; y < r.height; ++y) {
+          for (png_uint_32 x = 0; x < r.width; ++x) {
+            const std::size_t src = (y / static_cast<png_uint_32>(scale)) * static_cast<std::size_t>(a.Width) + x / static_cast<png_uint_32>(scale);
+            ASSERT_EQ(r.pixels[y * r.width + x], a.Pixels[src]) << k << " at " << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(PngForms, SheetCellsAndTheirJson) {
+  const auto sprite = testing_support::LoadArt(kArt);
+  TempDir dir;
+  GifEncoderState gif;
+  ExportJob job{ExportForm::SheetPng, dir.Path("walk.png"), 1, 3};
+  job.png.scale = 2;
+  std::vector<std::string> written;
+  ASSERT_TRUE(WriteExport(gif, sprite.header, sprite.frames, job, {}, [&](const std::string& p) { written.push_back(p); }).ok);
+  EXPECT_EQ(written, (std::vector<std::string>{dir.Path("walk.png"), dir.Path("walk.json")}));
+  // Cells of 10 x 6 (the largest frame, doubled); two columns make the squarest sheet.
+  ReadBack r;
+  ASSERT_TRUE(Decode(ReadFileBytes(dir.Path("walk.png")), r));
+  EXPECT_EQ(r.width, 20u);
+  EXPECT_EQ(r.height, 12u);
+  const std::vector<std::array<int, 3>> origins = {{0, 0, 0}, {1, 10, 0}, {2, 0, 6}};
+  for (const auto& [k, x0, y0] : origins) {
+    const tools::ArtFrame& a = kArt[static_cast<std::size_t>(k)];
+    for (int y = 0; y < 6; ++y) {
+      for (int x = 0; x < 10; ++x) {
+        const bool inside = x < a.Width * 2 && y < a.Height * 2;
+        const std::uint8_t want = inside ? a.Pixels[static_cast<std::size_t>(y / 2 * a.Width + x / 2)] : 0;
+        ASSERT_EQ(r.pixels[static_cast<std::size_t>((y0 + y) * 20 + x0 + x)], want) << k << " at " << x << "," << y;
+      }
+    }
+  }
+  const Bytes json = ReadFileBytes(dir.Path("walk.json"));
+  EXPECT_EQ(std::string(json.begin(), json.end()),
+            "{\"frames\": [\n"
+            "  {\"filename\": \"walk-01\", \"number\": 1, \"frame\": {\"x\": 0, \"y\": 0, \"w\": 6, \"h\": 4}, \"rotated\": false, \"trimmed\": false, \"spriteSourceSize\": {\"x\": 0, \"y\": 0, \"w\": 6, \"h\": 4}, \"sourceSize\": {\"w\": 6, \"h\": 4}},\n"
+            "  {\"filename\": \"walk-02\", \"number\": 2, \"frame\": {\"x\": 10, \"y\": 0, \"w\": 10, \"h\": 6}, \"rotated\": false, \"trimmed\": false, \"spriteSourceSize\": {\"x\": 0, \"y\": 0, \"w\": 10, \"h\": 6}, \"sourceSize\": {\"w\": 10, \"h\": 6}},\n"
+            "  {\"filename\": \"walk-03\", \"number\": 3, \"frame\": {\"x\": 0, \"y\": 6, \"w\": 2, \"h\": 2}, \"rotated\": false, \"trimmed\": false, \"spriteSourceSize\": {\"x\": 0, \"y\": 0, \"w\": 2, \"h\": 2}, \"sourceSize\": {\"w\": 2, \"h\": 2}}\n"
+            "],\n\"meta\": {\"app\": \"pellmire-export\", \"image\": \"walk.png\", \"format\": \"I8\", \"size\": {\"w\": 20, \"h\": 12}, \"scale\": \"2\"}\n}\n");
+}
+
+TEST(PngForms, EmptyFramesAreRefusedInWords) {
+  const auto sprite = testing_support::LoadArt({{0, 0, {}, {}}});
+  TempDir dir;
+  GifEncoderState gif;
+  const WriteResult png = WriteExport(gif, sprite.header, sprite.frames, {ExportForm::Png, dir.Path("e.png"), 1, 1}, {}, {});
+  EXPECT_FALSE(png.ok);
+  EXPECT_EQ(png.reason, "frame 1 is 0 x 0 pixels; a PNG image needs at least one");
+  const WriteResult sheet = WriteExport(gif, sprite.header, sprite.frames, {ExportForm::SheetPng, dir.Path("s.png"), 1, 1}, {}, {});
+  EXPECT_FALSE(sheet.ok);
+  EXPECT_EQ(sheet.reason, "every frame is empty");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace pellmire
