@@ -171,6 +171,7 @@ std::string UsageText() {
       "       pellmire-export --form FORM --out-dir DIR [options] INPUT...\n"
       "       pellmire-export --info FILE.spr\n"
       "       pellmire-export --info --json INPUT...\n"
+      "       pellmire-export --thumbnail SIZE INPUT.spr OUTPUT.png\n"
       "Converts SPR sprites. An INPUT is a sprite file, or a folder searched for files ending in .spr.\n"
       "  --form FORM        what to write, by name or by the export dialog's number:\n";
   for (const ExportFormInfo& f : kExportForms) {
@@ -193,6 +194,7 @@ std::string UsageText() {
       "  -q                 print only errors\n"
       "  --info             print the frame count, whether the file has a palette, and each frame's size\n"
       "  --json             with --info: one JSON object a line per input\n"
+      "  --thumbnail SIZE   frame 1 as a PNG that fits SIZE x SIZE, for file managers\n"
       "  -h, --help         print this help;   --version  print the version\n"
       "  --                 end of options;    OUTPUT - writes the one file to standard output\n"
       "Prints each file written (one-file form) or a closing count (many inputs). Exit code 0 on\n"
