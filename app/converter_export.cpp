@@ -2,11 +2,14 @@
 
 #include <array>
 #include <charconv>
+#include <new>
 #include <ostream>
 
 #include "app/converter_open.h"
 #include "export/export_forms.h"
 #include "export/gif_encoder.h"
+#include "export/replacing_file.h"
+#include "sprite/byte_size.h"
 #include "sprite/spr_reader.h"
 
 namespace pellmire::app {
@@ -58,7 +61,15 @@ std::optional<ExportArgs> ParseExportArgs(const std::vector<std::string>& args, 
   std::vector<std::string> files;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--form" || a == "--frame") {
+    if (a == "--max-decoded") {
+      const auto size = i + 1 < args.size() ? ParseByteSize(args[i + 1]) : std::nullopt;
+      if (!size) {
+        error = "--max-decoded needs a size such as 1G or 512M";
+        return std::nullopt;
+      }
+      parsed.maxDecoded = *size;
+      ++i;
+    } else if (a == "--form" || a == "--frame") {
       if (i + 1 >= args.size()) {
         error = a + " needs a value";
         return std::nullopt;
@@ -108,7 +119,7 @@ std::optional<ExportArgs> ParseExportArgs(const std::vector<std::string>& args, 
 int RunExport(const ExportArgs& args, std::ostream& out, std::ostream& err) {
   SprHeader header;
   SprFrames frames;
-  if (OpenInput(args.input, header, frames, err) != InputOutcome::Sprite) return 1;
+  if (OpenInput(args.input, header, frames, err, OpenLimits{args.maxDecoded}) != InputOutcome::Sprite) return 1;
 
   if (IsSingleFrame(args.form) && args.frame > header.Count) {
     err << "pellmire-export: there is no frame " << args.frame << ": the sprite has " << header.Count
@@ -117,8 +128,14 @@ int RunExport(const ExportArgs& args, std::ostream& out, std::ostream& err) {
   }
   GifEncoderState gif;
   const ExportJob job{args.form, args.output, args.frame, header.Count};
-  const WriteResult result =
-      WriteExport(gif, header, frames, job, {}, [&out](const std::string& path) { out << path << '\n'; });
+  WriteResult result;
+  const FolderSyncBatch syncs;  // numbered files: one folder sync at the end, not one per file
+  try {
+    result = WriteExport(gif, header, frames, job, {}, [&out](const std::string& path) { out << path << '\n'; });
+  } catch (const std::bad_alloc&) {
+    // The budget keeps every image small enough; a machine short of memory still gets a reason.
+    result = WriteResult::Failure(args.output, "Not enough memory");
+  }
   if (!result.ok) {
     err << WriteErrorMessage(result).text << '\n';
     return 1;

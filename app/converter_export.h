@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "export/export_command.h"
+#include "sprite/spr_reader.h"
 
 namespace pellmire::app {
 
@@ -18,6 +19,7 @@ struct ExportArgs {
   std::int32_t frame = 1;  // K, 1-based; single-frame forms only
   std::string input;
   std::string output;
+  std::uint64_t maxDecoded = kDefaultMaxDecoded;  // --max-decoded: the reader's budget of decoded bytes
 };
 
 // bmp, gif89a, gif87a, all-bmp, all-gif89a, all-gif87a, anim-transparent, anim-opaque, or the

@@ -6,12 +6,13 @@
 #include "app/converter_export.h"
 #include "app/converter_info.h"
 #include "app/converter_thumbnail.h"
+#include "export/temp_files.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: pellmire-export --info FILE.spr\n"
-    "       pellmire-export --form FORM [--frame K] INPUT.spr OUTPUT\n"
+    "       pellmire-export --form FORM [--frame K] [--max-decoded SIZE] INPUT.spr OUTPUT\n"
     "  --info   print the frame count, whether the file has a palette, and each frame's size\n"
     "  --form   what to write, by name or by the export dialog's number:\n"
     "             1 bmp               frame K as an 8-bit BMP file\n"
@@ -23,12 +24,15 @@ constexpr const char* kUsage =
     "             7 anim-transparent  all frames in one looping GIF89a animation, index 0 transparent\n"
     "             8 anim-opaque       all frames in one looping GIF89a animation\n"
     "  --frame  the frame the single-frame forms write, from 1 (default 1)\n"
+    "  --max-decoded  refuse a sprite whose frames would take more than SIZE bytes of memory\n"
+    "           (units K, M, G of 1024; default 1G); it also bounds what an export writes\n"
     "Prints each file written. Exit code 0 on success, 1 when the input cannot be read or a file\n"
     "cannot be written, 2 on bad arguments.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  pellmire::InstallTempFileCleanup();  // SIGINT, SIGTERM, SIGHUP remove temporary files; SIGXFSZ is a write error
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "--thumbnail") return pellmire::app::RunThumbnail(args, std::cout, std::cerr);
   if (args.size() == 2 && args[0] == "--info") return pellmire::app::PrintSpriteInfo(args[1], std::cout, std::cerr);

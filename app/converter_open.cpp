@@ -4,14 +4,17 @@
 
 namespace pellmire::app {
 
-InputOutcome OpenInput(const std::string& path, SprHeader& header, SprFrames& frames, std::ostream& err) {
-  bool warned = false;
-  const auto warn = [&](const Warning& w) {
-    warned = true;
-    err << w.text << '\n';
-  };
-  if (OpenSpr(path, header, frames, warn) != OpenOutcome::Opened) return InputOutcome::Unreadable;
-  return warned ? InputOutcome::WrongSignature : InputOutcome::Sprite;
+InputOutcome OpenInput(const std::string& path, SprHeader& header, SprFrames& frames, std::ostream& err,
+                       const OpenLimits& limits) {
+  const OpenResult opened = OpenSpr(path, header, frames, limits);
+  if (opened.warning) err << opened.warning->text << '\n';
+  switch (opened.outcome) {
+    case OpenOutcome::Opened: return InputOutcome::Sprite;
+    case OpenOutcome::WrongSignature: return InputOutcome::WrongSignature;
+    case OpenOutcome::NoPath:
+    case OpenOutcome::Damaged: break;
+  }
+  return InputOutcome::Unreadable;
 }
 
 }  // namespace pellmire::app

@@ -14,6 +14,7 @@ enum class InputOutcome {
   Unreadable,      // empty path or damaged file, warning printed
 };
 
-InputOutcome OpenInput(const std::string& path, SprHeader& header, SprFrames& frames, std::ostream& err);
+InputOutcome OpenInput(const std::string& path, SprHeader& header, SprFrames& frames, std::ostream& err,
+                       const OpenLimits& limits = {});
 
 }  // namespace pellmire::app

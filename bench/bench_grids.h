@@ -44,8 +44,19 @@ inline Grid Noise(std::int32_t w, std::int32_t h, unsigned seed) {
   return g;
 }
 
-inline Grid Flat(std::int32_t w, std::int32_t h) {
-  return {w, h, Bytes(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 17)};
+inline Grid Flat(std::int32_t w, std::int32_t h, std::uint8_t colour = 17) {
+  return {w, h, Bytes(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), colour)};
+}
+
+// `count` different frames made by `make(seed)`, seeds first, first + 1, ...: a benchmark that
+// goes through them in turn sees what a sprite's export sees, not one grid whose every branch the
+// processor has learnt.
+template <class Make>
+std::vector<Grid> Frames(unsigned count, unsigned first, Make make) {
+  std::vector<Grid> frames;
+  frames.reserve(count);
+  for (unsigned k = 0; k < count; ++k) frames.push_back(make(first + k));
+  return frames;
 }
 
 }  // namespace pellmire::bench

@@ -1,12 +1,15 @@
 // EncodeImage against giflib's encoder (EGifPutLine into memory) and against the literal model,
-// on the same grids: sprite-like frames, noise and a flat picture. Throughput is in pixels
-// (bytes of indexes) per second.
+// on the same frames: every benchmark goes through many distinct frames in turn (a generated
+// sprite of 300 sprite-like frames, larger sprite-like frames, noise, flat pictures), one frame
+// an iteration, so that no figure comes from a processor that has learnt one grid. Throughput
+// is in pixels (bytes of indexes) per second, on one core.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
-#include <string>
+#include <vector>
 
 #include "bench/bench_grids.h"
 #include "export/gif_encoder.h"
@@ -15,53 +18,64 @@
 namespace pellmire::bench {
 namespace {
 
-enum class GridKind { Sprite100x120, Sprite512x512, Noise2048x2048, Flat1024x1024 };
+enum class FrameSet { Sprite100x120, Sprite512x512, Noise2048x2048, Flat1024x1024 };
 
-const Grid& GridOf(GridKind kind) {
-  static std::map<GridKind, Grid> grids;
-  auto found = grids.find(kind);
-  if (found != grids.end()) return found->second;
-  Grid g;
-  switch (kind) {
-    case GridKind::Sprite100x120: g = SpriteLike(100, 120, 1); break;
-    case GridKind::Sprite512x512: g = SpriteLike(512, 512, 2); break;
-    case GridKind::Noise2048x2048: g = Noise(2048, 2048, 3); break;
-    case GridKind::Flat1024x1024: g = Flat(1024, 1024); break;
+const std::vector<Grid>& FramesOf(FrameSet set) {
+  static std::map<FrameSet, std::vector<Grid>> sets;
+  auto found = sets.find(set);
+  if (found != sets.end()) return found->second;
+  std::vector<Grid> frames;
+  switch (set) {
+    case FrameSet::Sprite100x120: frames = Frames(300, 1, [](unsigned k) { return SpriteLike(100, 120, k); }); break;
+    case FrameSet::Sprite512x512: frames = Frames(24, 1000, [](unsigned k) { return SpriteLike(512, 512, k); }); break;
+    case FrameSet::Noise2048x2048: frames = Frames(4, 2000, [](unsigned k) { return Noise(2048, 2048, k); }); break;
+    case FrameSet::Flat1024x1024:
+      frames = Frames(16, 0, [](unsigned k) { return Flat(1024, 1024, static_cast<std::uint8_t>(k * 16 + 1)); });
+      break;
   }
-  return grids.emplace(kind, std::move(g)).first->second;
+  return sets.emplace(set, std::move(frames)).first->second;
 }
 
 PixelGrid ViewOf(const Grid& g) { return PixelGrid::TopDown(g.cells, g.width, g.height, g.width); }
 
-void Count(benchmark::State& state, const Grid& g, std::size_t outBytes) {
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * g.width * g.height);
-  state.counters["out_bytes"] = static_cast<double>(outBytes);
+// Goes through the frames in turn, one an iteration; `encode(frame)` returns the bytes it wrote.
+template <class Encode>
+void EachFrame(benchmark::State& state, FrameSet set, Encode&& encode) {
+  const std::vector<Grid>& frames = FramesOf(set);
+  std::size_t k = 0;
+  std::int64_t pixels = 0;
+  std::size_t outBytes = 0;
+  for (auto _ : state) {
+    const Grid& g = frames[k];
+    k = k + 1 == frames.size() ? 0 : k + 1;
+    outBytes += encode(g);
+    pixels += static_cast<std::int64_t>(g.cells.size());
+  }
+  state.SetBytesProcessed(pixels);
+  state.counters["frames"] = static_cast<double>(frames.size());
+  state.counters["out_per_pixel"] = static_cast<double>(outBytes) / static_cast<double>(std::max<std::int64_t>(pixels, 1));
 }
 
-void BM_EncodeImage(benchmark::State& state, GridKind kind) {
-  const Grid& g = GridOf(kind);
-  const PixelGrid view = ViewOf(g);
+void BM_EncodeImage(benchmark::State& state, FrameSet set) {
   GifEncoderState gif;
   Bytes out;
-  for (auto _ : state) {
+  EachFrame(state, set, [&](const Grid& g) {
     out.clear();
-    gif.EncodeImage(view, g.width, g.height, out);
+    gif.EncodeImage(ViewOf(g), g.width, g.height, out);
     benchmark::DoNotOptimize(out.data());
-  }
-  Count(state, g, out.size());
+    return out.size();
+  });
 }
 
-void BM_LiteralModel(benchmark::State& state, GridKind kind) {
-  const Grid& g = GridOf(kind);
-  const PixelGrid view = ViewOf(g);
+void BM_LiteralModel(benchmark::State& state, FrameSet set) {
   model::LiteralGifEncoder m;
   Bytes out;
-  for (auto _ : state) {
+  EachFrame(state, set, [&](const Grid& g) {
     out.clear();
-    m.EncodeImage(view, static_cast<std::int16_t>(g.width), static_cast<std::int16_t>(g.height), out);
+    m.EncodeImage(ViewOf(g), static_cast<std::int16_t>(g.width), static_cast<std::int16_t>(g.height), out);
     benchmark::DoNotOptimize(out.data());
-  }
-  Count(state, g, out.size());
+    return out.size();
+  });
 }
 
 int AppendToBytes(GifFileType* gif, const GifByteType* data, int n) {
@@ -71,21 +85,21 @@ int AppendToBytes(GifFileType* gif, const GifByteType* data, int n) {
 }
 
 // giflib writes a whole file; the header and colour table are a fixed 800 bytes or so.
-void BM_Giflib(benchmark::State& state, GridKind kind) {
-  const Grid& g = GridOf(kind);
+void BM_Giflib(benchmark::State& state, FrameSet set) {
   GifColorType colours[256];
   for (int i = 0; i < 256; ++i) colours[i] = {static_cast<GifByteType>(i), static_cast<GifByteType>(255 - i), 0};
   ColorMapObject* map = GifMakeMapObject(256, colours);
   Bytes out;
-  std::vector<GifPixelType> row(static_cast<std::size_t>(g.width));
-  for (auto _ : state) {
+  std::vector<GifPixelType> row;
+  EachFrame(state, set, [&](const Grid& g) -> std::size_t {
     out.clear();
+    row.resize(static_cast<std::size_t>(g.width));
     int error = 0;
     GifFileType* gif = EGifOpen(&out, AppendToBytes, &error);
     if (gif == nullptr || EGifPutScreenDesc(gif, g.width, g.height, 8, 0, map) != GIF_OK ||
         EGifPutImageDesc(gif, 0, 0, g.width, g.height, false, nullptr) != GIF_OK) {
       state.SkipWithError("giflib refused the image");
-      break;
+      return 0;
     }
     for (std::int32_t y = 0; y < g.height; ++y) {
       std::memcpy(row.data(), g.cells.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(g.width), row.size());
@@ -93,20 +107,20 @@ void BM_Giflib(benchmark::State& state, GridKind kind) {
     }
     EGifCloseFile(gif, &error);
     benchmark::DoNotOptimize(out.data());
-  }
+    return out.size();
+  });
   GifFreeMapObject(map);
-  Count(state, g, out.size());
 }
 
-#define PELLMIRE_GRID_BENCHES(kind)                                              \
-  BENCHMARK_CAPTURE(BM_EncodeImage, kind, GridKind::kind);                       \
-  BENCHMARK_CAPTURE(BM_Giflib, kind, GridKind::kind);                            \
-  BENCHMARK_CAPTURE(BM_LiteralModel, kind, GridKind::kind)->Unit(benchmark::kMillisecond)
+#define PELLMIRE_FRAME_BENCHES(set)                                             \
+  BENCHMARK_CAPTURE(BM_EncodeImage, set, FrameSet::set);                        \
+  BENCHMARK_CAPTURE(BM_Giflib, set, FrameSet::set);                             \
+  BENCHMARK_CAPTURE(BM_LiteralModel, set, FrameSet::set)->Unit(benchmark::kMillisecond)
 
-PELLMIRE_GRID_BENCHES(Sprite100x120);
-PELLMIRE_GRID_BENCHES(Sprite512x512);
-PELLMIRE_GRID_BENCHES(Noise2048x2048);
-PELLMIRE_GRID_BENCHES(Flat1024x1024);
+PELLMIRE_FRAME_BENCHES(Sprite100x120);
+PELLMIRE_FRAME_BENCHES(Sprite512x512);
+PELLMIRE_FRAME_BENCHES(Noise2048x2048);
+PELLMIRE_FRAME_BENCHES(Flat1024x1024);
 
 }  // namespace
 }  // namespace pellmire::bench

@@ -43,7 +43,7 @@ void BM_OpenSpr(benchmark::State& state) {
   for (auto _ : state) {
     SprHeader header;
     SprFrames frames;
-    if (OpenSpr(path, header, frames, {}) != OpenOutcome::Opened) {
+    if (OpenSpr(path, header, frames).outcome != OpenOutcome::Opened) {
       state.SkipWithError("the sprite did not open");
       break;
     }

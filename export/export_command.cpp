@@ -3,37 +3,51 @@
 #include <exception>
 
 #include "export/export_forms.h"
+#include "export/replace_question.h"
 #include "export/write_result.h"
 
 namespace pellmire {
 
 namespace {
 
-constexpr const char* kBusyCaption = "Pellmire - Viewer Spr - Writting";
-constexpr const char* kIdleCaption = "Pellmire - Viewer Spr";
-constexpr int kOpenButton = 1;
-constexpr int kSaveButton = 4;
-constexpr int kExportButton = 5;
-
 bool IsDialogEntry(int filterIndex) {
   return filterIndex >= static_cast<int>(ExportForm::Bitmap) &&
          filterIndex <= static_cast<int>(ExportForm::AnimatedNonTransparent);
 }
 
+// The extension of a batch entry's numbered files; nullptr for the other entries.
+const char* BatchExtension(int filterIndex) {
+  switch (static_cast<ExportForm>(filterIndex)) {
+    case ExportForm::AllBitmap: return ".bmp";
+    case ExportForm::AllGifTransparent:
+    case ExportForm::AllGifNonTransparent: return ".gif";
+    default: return nullptr;
+  }
+}
+
+// False when numbered files of the batch exist and the user does not want them replaced.
+bool AgreesToReplace(ExportHost& host, const SaveDialogAnswer& answer, std::int32_t count) {
+  const char* extension = BatchExtension(answer.FilterIndex);
+  if (extension == nullptr) return true;
+  const std::vector<std::string> existing = ExistingBatchFiles(answer.FileName, count, extension);
+  return existing.empty() || host.AskToReplace(kExportDialogTitle, ReplaceQuestionText(existing, count));
+}
+
 }  // namespace
 
 void RunExportCommand(ExportHost& host, GifEncoderState& gif) {
-  const SaveDialogAnswer answer = host.ShowSaveDialog(kExportDialogTitle, kExportFilter);
+  const SaveDialogAnswer answer = host.ShowSaveDialog(kExportDialogTitle, kExportFilter, kNumberedEntries);
   if (answer.FileName.empty()) return;  // cancelled: nothing changes
 
-  host.SetCaption(kBusyCaption);
-  host.SetFileButtonEnabled(kOpenButton, false);
-  host.SetFileButtonEnabled(kSaveButton, false);
-  host.SetFileButtonEnabled(kExportButton, false);
+  host.BeginBusy();
   host.ExportCount() = host.Header().Count;
+  if (!AgreesToReplace(host, answer, host.ExportCount())) {
+    host.EndBusy();
+    return;
+  }
 
   if (IsDialogEntry(answer.FilterIndex)) {
-    const ExportJob job{static_cast<ExportForm>(answer.FilterIndex), answer.FileName, host.CurrentFrame(),
+    const ExportJob job{static_cast<ExportForm>(answer.FilterIndex), answer.FileName, host.CurrentFrameNumber(),
                         host.ExportCount()};
     WriteResult result;
     try {
@@ -48,10 +62,7 @@ void RunExportCommand(ExportHost& host, GifEncoderState& gif) {
   }
 
   // Whatever happened, the window ends in its normal state.
-  host.SetCaption(kIdleCaption);
-  host.SetFileButtonEnabled(kOpenButton, true);
-  host.SetFileButtonEnabled(kSaveButton, true);
-  host.SetFileButtonEnabled(kExportButton, true);
+  host.EndBusy();
 }
 
 }  // namespace pellmire

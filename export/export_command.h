@@ -1,12 +1,13 @@
 // The Export command: asks for a target and one of eight export forms, then writes the current
 // frame, every frame as numbered files, or all frames as one animated GIF.
 //
-// The command is plain C++: the main window hands it an ExportHost (its dialog, caption, file
-// toolbar, frame counter and sprite), so that it can be driven without any window in tests.
+// The command is plain C++: the main window is its ExportHost (its dialog, its busy state, its
+// frame counter and sprite), so that it can be driven without any window in tests.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "sprite/spr_records.h"
 
@@ -42,13 +43,19 @@ struct SaveDialogAnswer {
 class ExportHost {
  public:
   virtual ~ExportHost() = default;
-  // Modal save dialog; the filter is label|pattern pairs joined by vertical bars.
-  virtual SaveDialogAnswer ShowSaveDialog(const std::string& title, const std::string& filter) = 0;
-  virtual void SetCaption(const std::string& caption) = 0;
-  // File toolbar buttons by 1-based index: 1 Open, 4 Save, 5 Export.
-  virtual void SetFileButtonEnabled(int index, bool enabled) = 0;
+  // Modal save dialog; the filter is label|pattern pairs joined by vertical bars. For the entries
+  // in `entriesNotWritten` (1-based) the chosen name itself is never written, so the dialog does
+  // not ask to replace it.
+  virtual SaveDialogAnswer ShowSaveDialog(const std::string& title, const std::string& filter,
+                                          const std::vector<int>& entriesNotWritten) = 0;
+  // A question with Yes and No; true for Yes.
+  virtual bool AskToReplace(const std::string& title, const std::string& text) = 0;
+  // The window's busy state while the files are written, and its normal state afterwards (the
+  // window's caption and its Open, Save and Export buttons).
+  virtual void BeginBusy() = 0;
+  virtual void EndBusy() = 0;
   // The current frame number K, 1-based, as the status bar holds it.
-  virtual int CurrentFrame() const = 0;
+  virtual int CurrentFrameNumber() const = 0;
   virtual const SprHeader& Header() const = 0;
   virtual SprFrames& Frames() = 0;
   // The window's ExportCount field: set to Header().Count by every export past the dialog.
@@ -59,7 +66,13 @@ class ExportHost {
   virtual void ShowWarning(const std::string& title, const std::string& text) = 0;
 };
 
-// Runs the command once. `gif` is the program's GIF encoder state, shared by every export.
+// The entries that write numbered files named from the chosen one, never the chosen name itself.
+inline const std::vector<int> kNumberedEntries = {static_cast<int>(ExportForm::AllBitmap),
+                                                  static_cast<int>(ExportForm::AllGifTransparent),
+                                                  static_cast<int>(ExportForm::AllGifNonTransparent)};
+
+// Runs the command once. Before a batch replaces numbered files that exist, one question lists
+// them; No writes nothing. `gif` is the program's GIF encoder state, shared by every export.
 void RunExportCommand(ExportHost& host, GifEncoderState& gif);
 
 }  // namespace pellmire

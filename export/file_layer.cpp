@@ -1,6 +1,7 @@
 #include "export/file_layer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,8 +20,18 @@ FileLayer* g_current = nullptr;
 
 }  // namespace
 
-int FileLayer::CreateNew(const std::string& path, int& fd) {
-  fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+int FileLayer::OpenFolder(const std::string& path, int& fd) {
+  fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return fd < 0 ? errno : 0;
+}
+
+int FileLayer::CreateNew(int folderFd, const std::string& name, int& fd) {
+  fd = ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  return fd < 0 ? errno : 0;
+}
+
+int FileLayer::OpenInPlace(const std::string& path, int& fd) {
+  fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   return fd < 0 ? errno : 0;
 }
 
@@ -37,13 +48,26 @@ int FileLayer::Write(int fd, const std::uint8_t* data, std::size_t n) {
   return 0;
 }
 
-int FileLayer::Close(int fd) { return ::close(fd) == 0 ? 0 : errno; }
+int FileLayer::Chown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group) == 0 ? 0 : errno; }
 
-int FileLayer::Rename(const std::string& from, const std::string& to) {
-  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+int FileLayer::Chmod(int fd, mode_t mode) { return ::fchmod(fd, mode) == 0 ? 0 : errno; }
+
+int FileLayer::Sync(int fd) {
+  while (::fsync(fd) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
 }
 
-int FileLayer::Remove(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+int FileLayer::Close(int fd) { return ::close(fd) == 0 ? 0 : errno; }
+
+int FileLayer::Rename(int folderFd, const std::string& from, const std::string& to) {
+  return ::renameat(folderFd, from.c_str(), folderFd, to.c_str()) == 0 ? 0 : errno;
+}
+
+int FileLayer::Remove(int folderFd, const std::string& name) {
+  return ::unlinkat(folderFd, name.c_str(), 0) == 0 ? 0 : errno;
+}
 
 FileLayer& CurrentFileLayer() { return g_current != nullptr ? *g_current : PosixLayer(); }
 

@@ -2,8 +2,11 @@
 //
 // Everything the export writes goes through CurrentFileLayer(). Tests and fuzzers install a
 // subclass that fails chosen calls (ScopedFileLayer), to check that a failed write is reported and
-// leaves no damaged or temporary file behind.
+// leaves no damaged or temporary file behind. Files are named relative to an open folder, so that
+// any path open() accepts works, however long.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -16,20 +19,31 @@ class FileLayer {
  public:
   virtual ~FileLayer() = default;
 
-  // Creates a new file for writing; fails with EEXIST when the name is taken.
-  virtual int CreateNew(const std::string& path, int& fd);
+  // Opens a folder for the calls below (a descriptor that fsync accepts).
+  virtual int OpenFolder(const std::string& path, int& fd);
+  // Creates the new file `name` in the folder, readable and writable by its owner only; fails
+  // with EEXIST when the name is taken.
+  virtual int CreateNew(int folderFd, const std::string& name, int& fd);
+  // Opens an existing file that is not a regular file (a pipe, a device) to write it in place.
+  virtual int OpenInPlace(const std::string& path, int& fd);
   // Writes all n bytes, retrying short writes and interruptions.
   virtual int Write(int fd, const std::uint8_t* data, std::size_t n);
+  // The file's final owner and mode, set once everything is written.
+  virtual int Chown(int fd, uid_t owner, gid_t group);
+  virtual int Chmod(int fd, mode_t mode);
+  // Puts what was written (to a file, or a folder's entries) on the disk.
+  virtual int Sync(int fd);
   virtual int Close(int fd);
-  // Atomically puts `from` in the place of `to`, replacing any file there.
-  virtual int Rename(const std::string& from, const std::string& to);
-  virtual int Remove(const std::string& path);
+  // Atomically puts `from` in the place of `to` in the same folder, replacing any file there.
+  virtual int Rename(int folderFd, const std::string& from, const std::string& to);
+  virtual int Remove(int folderFd, const std::string& name);
 };
 
 // The layer in use: the plain POSIX one unless a ScopedFileLayer is alive.
 FileLayer& CurrentFileLayer();
 
-// Installs `layer` for the lifetime of this object (the program has one thread; scopes nest).
+// Installs `layer` for the lifetime of this object (scopes nest; install it before any thread
+// writes, and keep it until they are done).
 class ScopedFileLayer {
  public:
   explicit ScopedFileLayer(FileLayer& layer);

@@ -1,77 +1,251 @@
 #include "export/replacing_file.h"
 
+#include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
-#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <utility>
 
 #include "export/file_layer.h"
+#include "export/temp_files.h"
 
 namespace pellmire {
 
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr int kNameTries = 100;  // 62^12 names: another user cannot take them all
+constexpr int kMaxLinks = 40;    // as the kernel's own limit on links in a path
 
-// The temporary file sits beside the target, so that the rename never crosses file systems. Its
-// name keeps at most 200 bytes of the target's, so that it fits wherever the target's name fits.
-std::string TempName(const std::string& finalPath, unsigned attempt) {
-  const std::filesystem::path p(finalPath);
-  // Appended piece by piece: a chain of operator+ on temporaries draws a false -Wrestrict from
-  // GCC 12 at -O2 and above.
-  std::string name = ".";
-  name.append(p.filename().string(), 0, 200);
-  name.append(".").append(std::to_string(::getpid())).append("-").append(std::to_string(attempt)).append(".tmp");
-  return (p.parent_path() / name).string();
+// The process's umask, read without changing it (umask() would, for a moment, for every thread).
+mode_t CurrentUmask() {
+  static const mode_t mask = [] {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+    }
+    const mode_t m = ::umask(022);
+    ::umask(m);
+    return m;
+  }();
+  return mask;
+}
+
+std::string RandomName() {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  unsigned char random[kTempRandomLength];
+  if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    // No kernel randomness: the clock and the address of a local still change from call to call.
+    std::uint64_t x = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                      reinterpret_cast<std::uintptr_t>(&x) ^ (static_cast<std::uint64_t>(::getpid()) << 32);
+    for (unsigned char& r : random) {
+      x = x * 6364136223846793005u + 1442695040888963407u;
+      r = static_cast<unsigned char>(x >> 56);
+    }
+  }
+  std::string name = kTempPrefix;
+  for (const unsigned char r : random) name += kLetters[r % 62];
+  return name + kTempSuffix;
+}
+
+// /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N name a descriptor of this process.
+std::optional<int> DescriptorNumber(const std::string& path) {
+  if (path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    const std::size_t n = std::strlen(prefix);
+    if (path.size() > n && path.compare(0, n, prefix) == 0 && path.size() - n < 6 &&
+        path.find_first_not_of("0123456789", n) == std::string::npos) {
+      return std::stoi(path.substr(n));
+    }
+  }
+  return std::nullopt;
+}
+
+// Splits at the last slash: the folder ("." when there is none) and the name.
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// The folder syncs a FolderSyncBatch collects, one per folder.
+struct SyncBatches {
+  std::mutex mutex;
+  int open = 0;
+  std::map<std::pair<dev_t, ino_t>, int> folders;  // a descriptor of each folder to sync
+};
+
+SyncBatches& Batches() {
+  static SyncBatches batches;
+  return batches;
+}
+
+// Syncs the folder now, or hands it to the batch. 0 or the errno value of the sync.
+int SyncFolder(int folderFd) {
+  SyncBatches& b = Batches();
+  {
+    const std::lock_guard lock(b.mutex);
+    struct stat st {};
+    if (b.open > 0 && ::fstat(folderFd, &st) == 0) {
+      const auto key = std::make_pair(st.st_dev, st.st_ino);
+      if (b.folders.count(key) == 0) {
+        const int copy = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+        if (copy >= 0) b.folders[key] = copy;
+      }
+      if (b.folders.count(key) != 0) return 0;
+    }
+  }
+  return CurrentFileLayer().Sync(folderFd);
 }
 
 }  // namespace
 
-ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)), finalPath_(target_) {
+FolderSyncBatch::FolderSyncBatch() {
+  const std::lock_guard lock(Batches().mutex);
+  ++Batches().open;
+}
+
+FolderSyncBatch::~FolderSyncBatch() {
+  SyncBatches& b = Batches();
+  const std::lock_guard lock(b.mutex);
+  if (--b.open > 0) return;
+  for (const auto& [key, fd] : b.folders) {
+    CurrentFileLayer().Sync(fd);
+    ::close(fd);
+  }
+  b.folders.clear();
+}
+
+ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)) {
   if (target_.empty()) {
     Fail(ENOENT);
     return;
   }
-  std::error_code ec;
-  // Writing to a link writes the file it names, as opening it would; the link stays a link.
-  if (std::filesystem::is_symlink(target_, ec)) {
-    const auto resolved = std::filesystem::weakly_canonical(target_, ec);
-    if (!ec) finalPath_ = resolved.string();
-  }
-  struct stat existing {};
-  const bool exists = ::stat(finalPath_.c_str(), &existing) == 0;
-  if (exists && S_ISDIR(existing.st_mode)) {
-    Fail(EISDIR);
-    return;
-  }
-  // A file the user may not write is not replaced behind their back.
-  if (exists && ::access(finalPath_.c_str(), W_OK) != 0) {
-    Fail(errno);
-    return;
-  }
-
   FileLayer& files = CurrentFileLayer();
-  static unsigned counter = 0;
+  if (const auto n = DescriptorNumber(target_)) {
+    fd_ = ::fcntl(*n, F_DUPFD_CLOEXEC, 0);
+    if (fd_ < 0) Fail(errno);
+    inPlace_ = true;
+    return;
+  }
+  struct stat followed {};
+  if (::stat(target_.c_str(), &followed) == 0) {
+    if (S_ISDIR(followed.st_mode)) {
+      Fail(EISDIR);
+      return;
+    }
+    if (S_ISBLK(followed.st_mode)) {
+      error_ = "it is a block device, which is never overwritten";
+      return;
+    }
+    if (!S_ISREG(followed.st_mode)) {
+      // A pipe, a terminal, /dev/null: there is nothing to replace, only something to write to.
+      inPlace_ = true;
+      if (const int e = files.OpenInPlace(target_, fd_); e != 0) {
+        fd_ = -1;
+        Fail(e);
+      }
+      return;
+    }
+  }
+  if (!Resolve()) return;
+  CreateTemporary();
+  if (ok()) buffer_.reserve(kBufferSize);
+}
+
+// Follows links from the target to the folder and name where the file lands, relative to folder
+// descriptors all the way, so that no path longer than the one given is ever built.
+bool ReplacingFile::Resolve() {
+  FileLayer& files = CurrentFileLayer();
+  auto [folder, name] = SplitPath(target_);
+  if (const int e = files.OpenFolder(folder, folderFd_); e != 0) {
+    folderFd_ = -1;
+    Fail(e);
+    return false;
+  }
+  for (int hops = 0;; ++hops) {
+    if (name.empty() || name == "." || name == "..") {
+      Fail(EISDIR);
+      return false;
+    }
+    struct stat st {};
+    if (::fstatat(folderFd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) break;  // a new file
+    if (!S_ISLNK(st.st_mode)) {
+      if (S_ISDIR(st.st_mode)) {
+        Fail(EISDIR);
+        return false;
+      }
+      // A file the user may not write is not replaced behind their back.
+      if (::faccessat(folderFd_, name.c_str(), W_OK, 0) != 0) {
+        Fail(errno);
+        return false;
+      }
+      existed_ = true;
+      owner_ = st.st_uid;
+      group_ = st.st_gid;
+      mode_ = st.st_mode & 0777;  // never setuid, setgid or sticky
+      break;
+    }
+    if (hops == kMaxLinks) {
+      Fail(ELOOP);
+      return false;
+    }
+    std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t got = ::readlinkat(folderFd_, name.c_str(), link.data(), link.size());
+    if (got < 0 || static_cast<std::size_t>(got) >= link.size()) {
+      Fail(got < 0 ? errno : ENAMETOOLONG);
+      return false;
+    }
+    link.resize(static_cast<std::size_t>(got));
+    auto [linkFolder, linkName] = SplitPath(link);
+    int next = -1;
+    if (link.find('/') == std::string::npos) {
+      next = ::fcntl(folderFd_, F_DUPFD_CLOEXEC, 0);  // a name in the same folder
+    } else {
+      next = ::openat(linkFolder[0] == '/' ? AT_FDCWD : folderFd_, linkFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (next < 0) {
+      Fail(errno);
+      return false;
+    }
+    files.Close(folderFd_);
+    folderFd_ = next;
+    name = linkName;
+  }
+  name_ = name;
+  return true;
+}
+
+void ReplacingFile::CreateTemporary() {
+  FileLayer& files = CurrentFileLayer();
+  const TempFileCreation creation;  // no signal between creating the file and registering it
   int error = EEXIST;
-  for (int tries = 0; tries < 100 && error == EEXIST; ++tries) {
-    tempPath_ = TempName(finalPath_, counter++);
-    error = files.CreateNew(tempPath_, fd_);
+  for (int tries = 0; tries < kNameTries && error == EEXIST; ++tries) {
+    tempName_ = RandomName();
+    error = files.CreateNew(folderFd_, tempName_, fd_);
   }
   if (error != 0) {
     fd_ = -1;
-    tempPath_.clear();
+    tempName_.clear();
     Fail(error);
     return;
   }
-  // The new file keeps the permissions of the one it replaces.
-  if (exists) ::fchmod(fd_, existing.st_mode & 07777);
-  buffer_.reserve(kBufferSize);
+  tempSlot_ = RegisterTempFile(folderFd_, tempName_.c_str());
 }
 
 ReplacingFile::~ReplacingFile() {
   if (!committed_) Discard();
+  if (folderFd_ >= 0) CurrentFileLayer().Close(folderFd_);
 }
 
 void ReplacingFile::Fail(int error) {
@@ -99,27 +273,61 @@ void ReplacingFile::Discard() {
   FileLayer& files = CurrentFileLayer();
   if (fd_ >= 0) files.Close(fd_);
   fd_ = -1;
-  if (!tempPath_.empty()) files.Remove(tempPath_);
-  tempPath_.clear();
+  if (!tempName_.empty()) files.Remove(folderFd_, tempName_);
+  tempName_.clear();
+  ReleaseTempFile(tempSlot_);
+  tempSlot_ = -1;
 }
 
 WriteResult ReplacingFile::Commit() {
   if (committed_) return WriteResult::Success(target_);
   Flush();
   FileLayer& files = CurrentFileLayer();
+  if (ok() && inPlace_) {
+    const int e = files.Close(fd_);
+    fd_ = -1;
+    if (e != 0) Fail(e);
+    if (!ok()) return WriteResult::Failure(target_, error_);
+    committed_ = true;
+    return WriteResult::Success(target_);
+  }
+  if (ok() && existed_) {
+    struct stat made {};
+    if (::fstat(fd_, &made) == 0 && (made.st_uid != owner_ || made.st_gid != group_)) {
+      // Whoever writes, the file stays its owner's; a group the process cannot give is let go.
+      if (made.st_uid != owner_) {
+        if (const int e = files.Chown(fd_, owner_, group_); e != 0) Fail(e);
+      } else {
+        files.Chown(fd_, static_cast<uid_t>(-1), group_);
+      }
+    }
+  }
+  if (ok()) {
+    // Private until now; the final mode only once every byte is in.
+    const int e = files.Chmod(fd_, existed_ ? mode_ : (0666 & ~CurrentUmask()));
+    if (e != 0) Fail(e);
+  }
+  if (ok()) {
+    if (const int e = files.Sync(fd_); e != 0) Fail(e);
+  }
   if (ok()) {
     const int e = files.Close(fd_);
     fd_ = -1;  // closed, whatever it answered
     if (e != 0) Fail(e);
   }
   if (ok()) {
-    if (const int e = files.Rename(tempPath_, finalPath_); e != 0) Fail(e);
+    if (const int e = files.Rename(folderFd_, tempName_, name_); e != 0) Fail(e);
   }
   if (!ok()) {
     Discard();
     return WriteResult::Failure(target_, error_);
   }
+  tempName_.clear();
+  ReleaseTempFile(tempSlot_);
+  tempSlot_ = -1;
   committed_ = true;
+  // The rename is on the disk once the folder is: only then is the new file sure to survive.
+  if (const int e = SyncFolder(folderFd_); e != 0) return WriteResult::Failure(target_, std::strerror(e));
   return WriteResult::Success(target_);
 }
 

@@ -1,10 +1,26 @@
 // A file that is replaced whole: the bytes go to a temporary file in the target's folder, which
-// is renamed over the target only once everything has been written.
+// is renamed over the target only once everything has been written and put on the disk.
 //
-// So a longer file that was there keeps none of its old bytes, and a failed write leaves the
-// target exactly as it was and no temporary file behind. The first failure sticks: later Append
-// calls do nothing, and Commit reports it with the target's path and the system's reason.
+// So a longer file that was there keeps none of its old bytes, a failed write leaves the target
+// exactly as it was and no temporary file behind, and a power cut leaves the old file or the new
+// one. The first failure sticks: later Append calls do nothing, and Commit reports it with the
+// target's path and the system's reason.
+//
+// What each kind of target gets:
+// - a regular file, or a name that does not exist: replaced (or created) as above; the new file
+//   keeps the old one's owner, group and permission bits (never setuid, setgid or sticky);
+// - a symbolic link: followed, to an existing file or not (a dangling link's target is created,
+//   as shell redirection does); the link stays a link;
+// - a pipe, a character device such as /dev/null, or a socket: written directly, in place;
+// - /dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N: written to the descriptor the process
+//   already has, in place (what "-" as an output maps to);
+// - a folder or a block device: refused.
+// The temporary file is private (mode 0600) until it takes the target's place, named
+// ".pellmire-" + 12 random letters and digits + ".tmp", and removed on SIGINT, SIGTERM and SIGHUP
+// once InstallTempFileCleanup has run.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <span>
@@ -24,17 +40,26 @@ class ReplacingFile {
 
   bool ok() const { return error_.empty(); }
   void Append(std::span<const std::uint8_t> bytes);
-  // Writes what is buffered, closes the file and puts it in the target's place.
+  // Writes what is buffered, syncs and closes the file and puts it in the target's place.
   WriteResult Commit();
 
  private:
   void Fail(int error);
   void Flush();
   void Discard();
+  bool Resolve();
+  void CreateTemporary();
 
-  std::string target_;     // as given: the path every report names
-  std::string finalPath_;  // where the file lands: the target, or the file a symbolic link names
-  std::string tempPath_;
+  std::string target_;  // as given: the path every report names
+  int folderFd_ = -1;   // the folder the file lands in
+  std::string name_;    // its name there, after following links
+  std::string tempName_;
+  int tempSlot_ = -1;     // in the table the signal handler empties
+  bool inPlace_ = false;  // written directly: a pipe, a device, a standard stream
+  bool existed_ = false;
+  uid_t owner_ = 0;
+  gid_t group_ = 0;
+  mode_t mode_ = 0;
   int fd_ = -1;
   std::string error_;
   Bytes buffer_;
@@ -43,5 +68,16 @@ class ReplacingFile {
 
 // Writes `bytes` as the whole new content of `path`.
 WriteResult ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// While one is alive, the folder syncs that follow each rename are collected and made once per
+// folder when the last one ends: a batch of numbered files costs one folder sync, not one each.
+// Any thread may commit files meanwhile.
+class FolderSyncBatch {
+ public:
+  FolderSyncBatch();
+  ~FolderSyncBatch();
+  FolderSyncBatch(const FolderSyncBatch&) = delete;
+  FolderSyncBatch& operator=(const FolderSyncBatch&) = delete;
+};
 
 }  // namespace pellmire

@@ -4,9 +4,27 @@
 
 namespace pellmire::fuzz {
 
-int MemoryFileLayer::CreateNew(const std::string& path, int& fd) {
+std::string MemoryFileLayer::PathIn(int folderFd, const std::string& name) const {
+  const auto it = folders_.find(folderFd);
+  return (it == folders_.end() ? std::string("?") : it->second) + "/" + name;
+}
+
+int MemoryFileLayer::OpenFolder(const std::string& path, int& fd) {
+  fd = nextFd_++;
+  folders_[fd] = path;
+  return 0;
+}
+
+int MemoryFileLayer::CreateNew(int folderFd, const std::string& name, int& fd) {
+  const std::string path = PathIn(folderFd, name);
   if (files_.count(path) != 0) return EEXIST;
   files_[path];
+  fd = nextFd_++;
+  open_[fd] = path;
+  return 0;
+}
+
+int MemoryFileLayer::OpenInPlace(const std::string& path, int& fd) {
   fd = nextFd_++;
   open_[fd] = path;
   return 0;
@@ -20,17 +38,19 @@ int MemoryFileLayer::Write(int fd, const std::uint8_t* data, std::size_t n) {
   return 0;
 }
 
-int MemoryFileLayer::Close(int fd) { return open_.erase(fd) == 1 ? 0 : EBADF; }
+int MemoryFileLayer::Close(int fd) { return open_.erase(fd) + folders_.erase(fd) == 1 ? 0 : EBADF; }
 
-int MemoryFileLayer::Rename(const std::string& from, const std::string& to) {
-  const auto it = files_.find(from);
+int MemoryFileLayer::Rename(int folderFd, const std::string& from, const std::string& to) {
+  const auto it = files_.find(PathIn(folderFd, from));
   if (it == files_.end()) return ENOENT;
   Bytes content = std::move(it->second);
   files_.erase(it);
-  files_[to] = std::move(content);
+  files_[PathIn(folderFd, to)] = std::move(content);
   return 0;
 }
 
-int MemoryFileLayer::Remove(const std::string& path) { return files_.erase(path) == 1 ? 0 : ENOENT; }
+int MemoryFileLayer::Remove(int folderFd, const std::string& name) {
+  return files_.erase(PathIn(folderFd, name)) == 1 ? 0 : ENOENT;
+}
 
 }  // namespace pellmire::fuzz

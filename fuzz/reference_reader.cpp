@@ -66,6 +66,7 @@ ReferenceSprite ReferenceRead(std::span<const std::uint8_t> file) {
   }
   if (!(file[0] == 0x53 && file[1] == 0x50 && file[2] == 0x01 && file[3] == 0x02)) {
     result.WrongSignature = true;
+    result.Outcome = OpenOutcome::WrongSignature;
     result.Frames.emplace_back();
     return result;
   }

@@ -92,14 +92,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   file.Assign(data, size);
   Opened fromPath;
-  fromPath.outcome = OpenSpr(file.Path(), fromPath.header, fromPath.frames,
-                             [&](const Warning& w) { fromPath.warnings.push_back(w); });
+  const OpenResult pathResult = OpenSpr(file.Path(), fromPath.header, fromPath.frames);
+  fromPath.outcome = pathResult.outcome;
+  if (pathResult.warning) fromPath.warnings.push_back(*pathResult.warning);
   CheckSprite(fromPath, want);
 
   Opened fromMemory;
   MemorySprInput in(bytes);
-  fromMemory.outcome = LoadSpr(in, fromMemory.header, fromMemory.frames,
-                               [&](const Warning& w) { fromMemory.warnings.push_back(w); });
+  const OpenResult memoryResult = LoadSpr(in, fromMemory.header, fromMemory.frames);
+  fromMemory.outcome = memoryResult.outcome;
+  if (memoryResult.warning) fromMemory.warnings.push_back(*memoryResult.warning);
   CheckSprite(fromMemory, want);
   for (std::size_t i = 0; i < fromPath.warnings.size(); ++i) {
     PELLMIRE_REQUIRE(fromPath.warnings[i].text == fromMemory.warnings[i].text);

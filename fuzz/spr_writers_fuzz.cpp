@@ -225,7 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SprHeader header;
   SprFrames frames;
   MemorySprInput in({data, size});
-  if (LoadSpr(in, header, frames, {}) != OpenOutcome::Opened || header.Count == 0) return 0;
+  if (LoadSpr(in, header, frames).outcome != OpenOutcome::Opened || header.Count == 0) return 0;
 
   static MemoryFileLayer files;
   ScopedFileLayer scope(files);

@@ -12,30 +12,6 @@ namespace {
 
 constexpr std::uint8_t kSignature[4] = {0x53, 0x50, 0x01, 0x02};
 
-// The bytes the frames of a file decode to, counted from the packed data without decoding it.
-// A damaged record ends the count: the reading that follows says what is wrong with it.
-std::uint64_t DecodedBytes(std::span<const std::uint8_t> file) {
-  MemorySprInput in(file);
-  std::uint64_t total = 0;
-  try {
-    const SprHeader header = ReadSprHeader(in, {});
-    for (std::int32_t k = 0; k < header.Count && total <= kMaxDecodedBytes; ++k) {
-      const std::int16_t width = in.ReadInt16("a frame");
-      in.ReadInt16("a frame");  // the height plays no part in unpacking
-      const std::int16_t packedSize = in.ReadInt16("a frame");
-      if (width <= 0 || packedSize < 0) {
-        if (packedSize > 0) in.ReadBytes(static_cast<std::uint64_t>(packedSize), "a frame");
-        continue;
-      }
-      const auto decoded = static_cast<std::uint64_t>(DecodedLength(in.ReadBytes(static_cast<std::uint64_t>(packedSize), "a frame")));
-      const auto rows = (decoded + static_cast<std::uint64_t>(width) - 1) / static_cast<std::uint64_t>(width);
-      total += rows * static_cast<std::uint64_t>(RowStride(width));
-    }
-  } catch (const SprDamaged&) {
-  }
-  return total;
-}
-
 }  // namespace
 
 bool HasSprSignature(std::span<const std::uint8_t> head) {
@@ -52,15 +28,14 @@ std::optional<LoadedSprite> LoadSprite(std::span<const std::uint8_t> file, std::
     why = "The file does not start with the SPR signature.";
     return std::nullopt;
   }
-  if (const std::uint64_t decoded = DecodedBytes(file); decoded > kMaxDecodedBytes) {
-    why = "The frames decode to more than the " + std::to_string(kMaxDecodedBytes) + " bytes this reader holds.";
-    return std::nullopt;
-  }
   LoadedSprite sprite;
-  std::string warning;
   MemorySprInput in(file);
-  if (LoadSpr(in, sprite.header, sprite.frames, [&](const Warning& w) { warning = w.text; }) != OpenOutcome::Opened) {
+  // The reader sizes every frame from its packed data and refuses a file over the budget before
+  // any pixel is allocated.
+  const OpenResult result = LoadSpr(in, sprite.header, sprite.frames, OpenLimits{kMaxDecodedBytes});
+  if (result.outcome != OpenOutcome::Opened) {
     // The reader's text is the open error's two lines; the second says what is wrong.
+    const std::string warning = result.warning ? result.warning->text : std::string("The file cannot be read.");
     const auto newline = warning.find('\n');
     why = newline == std::string::npos ? warning : warning.substr(newline + 1);
     return std::nullopt;

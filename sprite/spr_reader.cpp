@@ -1,13 +1,16 @@
 #include "sprite/spr_reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <memory>
+#include <new>
 
+#include "sprite/byte_size.h"
 #include "sprite/frame_unpack.h"
 
 namespace pellmire {
@@ -16,32 +19,71 @@ namespace {
 
 constexpr std::size_t kPaletteSize = 1024;
 constexpr std::array<std::uint8_t, 4> kSignature = {0x53, 0x50, 0x01, 0x02};  // "SP" 1 2
+constexpr const char* kNoMemory = "There is not enough memory to read the file.";
 
-// The file on disk, read with positioned reads of the C library.
-class FileSprInput final : public SprInput {
- public:
-  FileSprInput(std::FILE* file, std::uint64_t length) : file_(file), length_(length) {}
-  std::uint64_t Length() const override { return length_; }
-
- protected:
-  bool Fetch(std::uint64_t offset, std::uint8_t* into, std::size_t n) override {
-    if (offset > static_cast<std::uint64_t>(INT64_MAX)) return false;
-    if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) return false;
-    return std::fread(into, 1, n, file_) == n;
-  }
-
- private:
-  std::FILE* file_;
-  std::uint64_t length_;
-};
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
+// Why a file cannot be used, in words for the second line of the open error message. Thrown
+// and caught inside this file only; callers get an OpenResult.
+struct SprDamaged {
+  std::string why;
 };
 
 [[noreturn]] void Damaged(std::string why) { throw SprDamaged{std::move(why)}; }
 
 std::string FrameWhat(std::int32_t number) { return "frame " + std::to_string(number); }
+
+OpenResult DamagedResult(const std::string& why) {
+  return {OpenOutcome::Damaged, Warning{kOpenErrorTitle, std::string(kOpenErrorText) + "\n" + why}};
+}
+
+// Reads the palette from the last 1024 bytes, then checks the signature. On a mismatch it returns
+// an empty record (Count 0, empty Palette) and sets `wrongSignature`; otherwise it leaves the
+// position at offset 8, where the first frame record starts.
+SprHeader ReadSprHeader(SprInput& in, bool& wrongSignature) {
+  const std::uint64_t length = in.Length();
+  if (length < kPaletteSize) {
+    Damaged("The file is " + std::to_string(length) + " bytes long, shorter than the 1024-byte palette it must end with.");
+  }
+  // The palette is read and converted before the signature is looked at.
+  in.Seek(length - kPaletteSize);
+  Bytes palette = ConvertPalette(in.ReadBytes(kPaletteSize, "the palette"));
+
+  in.Seek(0);
+  const auto signature = in.ReadBytes(kSignature.size(), "the signature");
+  if (!std::equal(kSignature.begin(), kSignature.end(), signature.begin())) {
+    wrongSignature = true;
+    return {};
+  }
+  const std::int16_t count = in.ReadInt16("the header");
+  in.ReadInt16("the header");  // read and ignored
+  if (count < 0) Damaged("The frame count is negative (" + std::to_string(count) + ").");
+  return {count, std::move(palette)};
+}
+
+// Reads and checks one frame record at the current position, leaving the position after it.
+SprIndexEntry ScanFrameRecord(SprInput& in, std::int32_t number) {
+  const std::string what = FrameWhat(number);
+  const std::int16_t width = in.ReadInt16(what.c_str());
+  const std::int16_t height = in.ReadInt16(what.c_str());
+  const std::int16_t packedSize = in.ReadInt16(what.c_str());
+  if (width < 0 || height < 0 || packedSize < 0) {
+    Damaged("Frame " + std::to_string(number) + " has a negative size (width " + std::to_string(width) + ", height " +
+            std::to_string(height) + ", packed size " + std::to_string(packedSize) + ").");
+  }
+  SprIndexEntry entry{width, height, packedSize, number, in.Position(), 0, 0, 0};
+  entry.DecodedPixels = DecodedLength(in.ReadBytes(static_cast<std::uint64_t>(packedSize), what.c_str()));
+  if ((width == 0 || height == 0) && entry.DecodedPixels > 0) {
+    Damaged("Frame " + std::to_string(number) + " is " + std::to_string(width) + " x " + std::to_string(height) +
+            " pixels but holds pixel data.");
+  }
+  if (width > 0 && entry.DecodedPixels > 0) {
+    // As UnpackFrame lays them out: every row, the last one too, followed by its padding.
+    const std::int64_t rows = (entry.DecodedPixels + width - 1) / width;
+    entry.UnpackedBytes = static_cast<std::uint64_t>(entry.DecodedPixels + rows * RowPadding(width));
+  }
+  const auto grid = static_cast<std::uint64_t>(RowStride(width)) * static_cast<std::uint64_t>(height);
+  entry.DecodedBytes = std::max(entry.UnpackedBytes, grid);
+  return entry;
+}
 
 }  // namespace
 
@@ -64,82 +106,131 @@ bool MemorySprInput::Fetch(std::uint64_t offset, std::uint8_t* into, std::size_t
   return true;
 }
 
-SprHeader ReadSprHeader(SprInput& in, const WarningSink& warn) {
-  const std::uint64_t length = in.Length();
-  if (length < kPaletteSize) {
-    Damaged("The file is " + std::to_string(length) + " bytes long, shorter than the 1024-byte palette it must end with.");
+std::unique_ptr<SprFile> SprFile::Open(const std::string& path, OpenResult& failure) {
+  if (path.empty()) {
+    failure = {};
+    return nullptr;
   }
-  // The palette is read and converted before the signature is looked at.
-  in.Seek(length - kPaletteSize);
-  Bytes palette = ConvertPalette(in.ReadBytes(kPaletteSize, "the palette"));
-
-  in.Seek(0);
-  const auto signature = in.ReadBytes(kSignature.size(), "the signature");
-  if (!std::equal(kSignature.begin(), kSignature.end(), signature.begin())) {
-    if (warn) warn({kOpenErrorTitle, kOpenErrorText});
-    return {};
+  // Opened before anything is asked about it, without waiting for a writer, and then checked by
+  // its descriptor: what is checked is what is read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    failure = DamagedResult("\"" + path + "\" cannot be opened: " + std::strerror(errno) + ".");
+    return nullptr;
   }
-  const std::int16_t count = in.ReadInt16("the header");
-  in.ReadInt16("the header");  // read and ignored
-  if (count < 0) Damaged("The frame count is negative (" + std::to_string(count) + ").");
-  return {count, std::move(palette)};
+  struct stat st {};
+  std::string why;
+  if (::fstat(fd, &st) != 0) {
+    why = "\"" + path + "\" cannot be read: " + std::strerror(errno) + ".";
+  } else if (S_ISDIR(st.st_mode)) {
+    why = "\"" + path + "\" is a folder, not a file.";
+  } else if (!S_ISREG(st.st_mode)) {
+    // A pipe or a device would block or never end; only a regular file is a sprite file.
+    why = "\"" + path + "\" is not a regular file.";
+  } else if (const int flags = ::fcntl(fd, F_GETFL); flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    why = "\"" + path + "\" cannot be read: " + std::strerror(errno) + ".";
+  }
+  if (!why.empty()) {
+    ::close(fd);
+    failure = DamagedResult(why);
+    return nullptr;
+  }
+  return std::unique_ptr<SprFile>(new SprFile(fd, static_cast<std::uint64_t>(st.st_size)));
 }
 
-SprFrame ReadSprFrame(SprInput& in, std::int32_t number) {
-  const std::string what = FrameWhat(number);
-  const std::int16_t width = in.ReadInt16(what.c_str());
-  const std::int16_t height = in.ReadInt16(what.c_str());
-  const std::int16_t packedSize = in.ReadInt16(what.c_str());
-  if (width < 0 || height < 0 || packedSize < 0) {
-    Damaged("Frame " + std::to_string(number) + " has a negative size (width " + std::to_string(width) + ", height " +
-            std::to_string(height) + ", packed size " + std::to_string(packedSize) + ").");
+SprFile::~SprFile() { ::close(fd_); }
+
+bool SprFile::Fetch(std::uint64_t offset, std::uint8_t* into, std::size_t n) {
+  while (n > 0) {
+    if (offset > static_cast<std::uint64_t>(INT64_MAX)) return false;
+    const ssize_t got = ::pread(fd_, into, n, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;  // an error, or the file has shrunk since it was opened
+    into += got;
+    offset += static_cast<std::uint64_t>(got);
+    n -= static_cast<std::size_t>(got);
   }
-  const auto packed = in.ReadBytes(static_cast<std::uint64_t>(packedSize), what.c_str());
-  if ((width == 0 || height == 0) && DecodedLength(packed) > 0) {
-    Damaged("Frame " + std::to_string(number) + " is " + std::to_string(width) + " x " + std::to_string(height) +
-            " pixels but holds pixel data.");
-  }
-  return {width, height, packedSize, number, UnpackFrame(packed, width)};
+  return true;
 }
 
-OpenOutcome LoadSpr(SprInput& in, SprHeader& header, SprFrames& frames, const WarningSink& warn) {
+ScanResult ScanSpr(SprInput& in, const OpenLimits& limits) {
+  ScanResult scan;
   try {
-    SprHeader fresh = ReadSprHeader(in, warn);
-    SprFrames freshFrames;
+    bool wrongSignature = false;
+    scan.index.header = ReadSprHeader(in, wrongSignature);
+    if (wrongSignature) {
+      scan.result = {OpenOutcome::WrongSignature, Warning{kOpenErrorTitle, kOpenErrorText}};
+      return scan;
+    }
+    const std::int32_t count = scan.index.header.Count;
     // Each record takes at least 6 bytes, so a count the file cannot hold reserves no more.
-    freshFrames.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(fresh.Count), in.Remaining() / 6)) + 1);
-    for (std::int32_t k = 0; k < fresh.Count; ++k) freshFrames.push_back(ReadSprFrame(in, k + 1));
-    freshFrames.emplace_back();  // element Count: the empty record
-    header = std::move(fresh);
-    frames = std::move(freshFrames);
-    return OpenOutcome::Opened;
+    scan.index.frames.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(count), in.Remaining() / 6)));
+    for (std::int32_t k = 1; k <= count; ++k) {
+      scan.index.frames.push_back(ScanFrameRecord(in, k));
+      scan.index.decodedBytes += scan.index.frames.back().DecodedBytes;
+    }
   } catch (const SprDamaged& damage) {
-    if (warn) warn({kOpenErrorTitle, std::string(kOpenErrorText) + "\n" + damage.why});
-    return OpenOutcome::Damaged;
+    scan = {DamagedResult(damage.why), {}};
+    return scan;
+  } catch (const std::bad_alloc&) {
+    scan = {DamagedResult(kNoMemory), {}};
+    return scan;
   }
+  if (scan.index.decodedBytes > limits.maxDecodedBytes) {
+    const std::string why = "The frames would take " + FormatByteSize(scan.index.decodedBytes) +
+                            " of memory; the limit is " + FormatByteSize(limits.maxDecodedBytes) + ".";
+    scan = {DamagedResult(why), {}};
+    return scan;
+  }
+  scan.result = {OpenOutcome::Opened, std::nullopt};
+  return scan;
 }
 
-OpenOutcome OpenSpr(const std::string& path, SprHeader& header, SprFrames& frames, const WarningSink& warn) {
-  if (path.empty()) return OpenOutcome::NoPath;
-
-  const auto report = [&](const std::string& why) {
-    if (warn) warn({kOpenErrorTitle, std::string(kOpenErrorText) + "\n" + why});
-    return OpenOutcome::Damaged;
-  };
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  if (std::filesystem::is_directory(status)) return report("\"" + path + "\" is a folder, not a file.");
-  // A pipe or a device would block the open or never end; only a regular file is a sprite file.
-  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-    return report("\"" + path + "\" is not a regular file.");
+FrameRead ReadIndexedFrame(SprInput& in, const SprIndexEntry& entry) {
+  FrameRead read;
+  try {
+    const std::string what = FrameWhat(entry.Number);
+    in.Seek(entry.DataOffset);
+    const auto packed = in.ReadBytes(static_cast<std::uint64_t>(entry.PackedSize), what.c_str());
+    // The file may have been rewritten since the scan; what the budget allowed is what is decoded.
+    if (DecodedLength(packed) != entry.DecodedPixels) {
+      read.why = "The file changed while it was read, at " + what + ".";
+      return read;
+    }
+    read.frame = {entry.Width, entry.Height, entry.PackedSize, entry.Number, UnpackFrame(packed, entry.Width)};
+  } catch (const SprDamaged& damage) {
+    read.why = damage.why;
+  } catch (const std::bad_alloc&) {
+    read.why = kNoMemory;
   }
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return report("\"" + path + "\" cannot be opened: " + std::strerror(errno) + ".");
-  const std::uintmax_t length = std::filesystem::file_size(path, ec);
-  if (ec) return report("\"" + path + "\" cannot be read: " + ec.message() + ".");
+  return read;
+}
 
-  FileSprInput in(file.get(), length);
-  return LoadSpr(in, header, frames, warn);
+OpenResult LoadSpr(SprInput& in, SprHeader& header, SprFrames& frames, const OpenLimits& limits) {
+  ScanResult scan = ScanSpr(in, limits);
+  if (scan.result.outcome == OpenOutcome::Damaged) return scan.result;
+  SprFrames fresh;
+  try {
+    fresh.reserve(scan.index.frames.size() + 1);
+    for (const SprIndexEntry& entry : scan.index.frames) {
+      FrameRead read = ReadIndexedFrame(in, entry);
+      if (!read.ok()) return DamagedResult(read.why);
+      fresh.push_back(std::move(read.frame));
+    }
+    fresh.emplace_back();  // element Count: the empty record
+  } catch (const std::bad_alloc&) {
+    return DamagedResult(kNoMemory);
+  }
+  header = std::move(scan.index.header);
+  frames = std::move(fresh);
+  return scan.result;
+}
+
+OpenResult OpenSpr(const std::string& path, SprHeader& header, SprFrames& frames, const OpenLimits& limits) {
+  OpenResult failure;
+  const std::unique_ptr<SprFile> file = SprFile::Open(path, failure);
+  if (!file) return failure;
+  return LoadSpr(*file, header, frames, limits);
 }
 
 }  // namespace pellmire

@@ -10,7 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 #include <span>
 #include <string>
 
@@ -18,32 +20,32 @@
 
 namespace pellmire {
 
-// Why a file cannot be used, in words for the second line of the open error message.
-struct SprDamaged {
-  std::string why;
-};
-
-// How an open ended. The reader's classic contract is a boolean (false only for an empty path);
-// Damaged is the third outcome: the file could not be used, a warning was reported, and the
-// caller's sprite was left exactly as it was.
+// How an open ended.
 enum class OpenOutcome {
-  NoPath,  // empty path: nothing happened
-  Opened,  // header and frames replaced (also after a wrong signature: an empty sprite)
-  Damaged, // warning reported, header and frames untouched
+  NoPath,          // empty path: nothing happened
+  Opened,          // header and frames replaced
+  WrongSignature,  // header and frames replaced by an empty sprite, after the open error warning
+  Damaged,         // the file could not be used: warning set, header and frames untouched
 };
 
-// The reporting seam: the reader never shows anything itself. The window turns a warning into a
-// message box with the exclamation icon; tests capture it.
+// A message for the user; the reader never shows anything itself. The window turns a warning into
+// a message box with the exclamation icon, the converter prints its text.
 struct Warning {
   std::string title;
   std::string text;
 };
-using WarningSink = std::function<void(const Warning&)>;
+
+// What an open found: the outcome, and the warning that goes with a wrong signature or a damaged
+// file (none otherwise).
+struct OpenResult {
+  OpenOutcome outcome = OpenOutcome::NoPath;
+  std::optional<Warning> warning;
+};
 
 inline constexpr const char* kOpenErrorTitle = "Error de apertura";
 inline constexpr const char* kOpenErrorText = "Ocurrió un error mientras se intentaba abrir el fichero";
 
-// An SPR file being read, with a read position: what ReadSprHeader and ReadSprFrame consume.
+// An SPR file being read, with a read position.
 // The file is read piece by piece (the palette, then one frame record at a time), so opening a
 // sprite holds its decoded pixels and little more.
 class SprInput {
@@ -54,7 +56,7 @@ class SprInput {
   std::uint64_t Position() const { return pos_; }
   std::uint64_t Remaining() const { return Length() - pos_; }
   void Seek(std::uint64_t pos) { pos_ = pos; }
-  // Reads at the position and advances. Throws SprDamaged when the file ends first.
+  // Reads at the position and advances. Throws (inside the reader only) when the file ends first.
   std::int16_t ReadInt16(const char* what);
   std::span<const std::uint8_t> ReadBytes(std::uint64_t n, const char* what);
 
@@ -80,22 +82,80 @@ class MemorySprInput final : public SprInput {
   std::span<const std::uint8_t> bytes_;
 };
 
-// Reads the palette from the last 1024 bytes, then checks the signature. On a mismatch it reports
-// the open error and returns an empty record (Count 0, empty Palette); otherwise it leaves the
-// position at offset 8, where the first frame record starts. Throws SprDamaged on a damaged file.
-SprHeader ReadSprHeader(SprInput& in, const WarningSink& warn);
+// An SPR file opened by path, kept open across calls (the scan, then each frame). It is opened
+// once, by descriptor and without blocking, and refused unless it is a regular file, so a pipe or
+// device swapped in at the path cannot hang the reader.
+class SprFile final : public SprInput {
+ public:
+  // The open file, or nullptr and `failure` set (NoPath for an empty path, else Damaged).
+  static std::unique_ptr<SprFile> Open(const std::string& path, OpenResult& failure);
+  ~SprFile() override;
+  SprFile(const SprFile&) = delete;
+  SprFile& operator=(const SprFile&) = delete;
+  std::uint64_t Length() const override { return length_; }
 
-// Reads one frame record at the current position and returns it unpacked, Number set.
-// Throws SprDamaged when the record is cut short or cannot describe a frame.
-SprFrame ReadSprFrame(SprInput& in, std::int32_t number);
+ protected:
+  bool Fetch(std::uint64_t offset, std::uint8_t* into, std::size_t n) override;
 
-// Why a file cannot be used, in words for the second line of the open error message.
+ private:
+  SprFile(int fd, std::uint64_t length) : fd_(fd), length_(length) {}
+  int fd_;
+  std::uint64_t length_;
+};
 
-// Reads the whole sprite into fresh records and hands them to the caller only when every frame
-// has been read. OpenSpr calls it with the opened file; tests and fuzzers with a MemorySprInput.
-OpenOutcome LoadSpr(SprInput& in, SprHeader& header, SprFrames& frames, const WarningSink& warn);
+// How much an open may take. Decoded bytes count, per frame, the larger of its unpacked pixel
+// string and its padded row stride times its height: what the reader holds, what drawing widens it
+// to and what every writer's image is. The sum over the frames is checked before any pixel is
+// allocated, so it also bounds what an export writes.
+inline constexpr std::uint64_t kDefaultMaxDecoded = std::uint64_t{1} << 30;  // 1 GiB
+struct OpenLimits {
+  std::uint64_t maxDecodedBytes = kDefaultMaxDecoded;
+};
 
-// Opens the SPR file at `path`: header and frames are replaced wholesale on success.
-OpenOutcome OpenSpr(const std::string& path, SprHeader& header, SprFrames& frames, const WarningSink& warn);
+// One frame record as the scan found it, checked, with no pixels.
+struct SprIndexEntry {
+  std::int32_t Width = 0;
+  std::int32_t Height = 0;
+  std::int32_t PackedSize = 0;
+  std::int32_t Number = 0;          // 1-based position in the file
+  std::uint64_t DataOffset = 0;     // where the packed bytes start
+  std::int64_t DecodedPixels = 0;   // what the packed bytes decode to
+  std::uint64_t UnpackedBytes = 0;  // the size of the frame's Pixels once read
+  std::uint64_t DecodedBytes = 0;   // what the frame counts against the budget
+};
+
+struct SprIndex {
+  SprHeader header;                   // Count and Palette, as an open gives them
+  std::vector<SprIndexEntry> frames;  // Count entries
+  std::uint64_t decodedBytes = 0;     // the sum over the frames
+};
+
+struct ScanResult {
+  OpenResult result;  // Opened, WrongSignature (empty index) or Damaged
+  SprIndex index;
+};
+
+// The first pass: reads the palette and every frame record, checks them and sizes each frame from
+// its packed data, keeping no pixels; refuses the file when the frames would take more than the
+// budget.
+ScanResult ScanSpr(SprInput& in, const OpenLimits& limits = {});
+
+// A frame decoded from its index entry: `frame` when `why` is empty, else why it could not be read
+// (for the second line of the open error message).
+struct FrameRead {
+  SprFrame frame;
+  std::string why;
+  bool ok() const { return why.empty(); }
+};
+FrameRead ReadIndexedFrame(SprInput& in, const SprIndexEntry& entry);
+
+// Reads the whole sprite into fresh records (scan, then every frame) and hands them to the caller
+// only when every frame has been read (Opened or WrongSignature). OpenSpr calls it with the opened
+// file; tests and fuzzers with a MemorySprInput. A caller that must keep its old sprite while it
+// shows the warning reads into fresh records and moves them in afterwards.
+OpenResult LoadSpr(SprInput& in, SprHeader& header, SprFrames& frames, const OpenLimits& limits = {});
+
+// Opens the SPR file at `path`: header and frames are replaced wholesale unless it is Damaged.
+OpenResult OpenSpr(const std::string& path, SprHeader& header, SprFrames& frames, const OpenLimits& limits = {});
 
 }  // namespace pellmire

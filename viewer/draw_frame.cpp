@@ -16,7 +16,47 @@ PlatformColor PaletteColor(const Bytes& palette, std::uint8_t index) {
   return byteAt(at) << 16 | byteAt(at + 1) << 8 | byteAt(at + 2);
 }
 
+namespace {
+
+// One axis of PlaceFrame: the rule's place, moved by `pan` no further than the bounds.
+std::int64_t PlaceAxis(std::int64_t rule, std::int64_t size, std::int64_t displaySize, int& pan) {
+  const std::int64_t low = std::min(rule, displaySize - size);
+  const std::int64_t high = std::max<std::int64_t>(rule, 0);
+  const std::int64_t at = std::clamp(rule + pan, low, high);
+  pan = static_cast<int>(at - rule);
+  return at;
+}
+
+}  // namespace
+
+QPoint PlaceFrame(std::int64_t width, std::int64_t height, QSize scale, QSize display, FrameView& view) {
+  if (width == 0 || height == 0) {
+    view.pan = {};
+    return {0, 0};
+  }
+  const std::int64_t w = width * view.zoom;
+  const std::int64_t h = height * view.zoom;
+  // Floor, not truncation towards zero.
+  const auto x = static_cast<std::int64_t>(std::floor(scale.width() / 2.0 - static_cast<double>(w) / 2.0));
+  const auto y = static_cast<std::int64_t>(std::floor(scale.height() / 3.0 - static_cast<double>(h) / 2.0));
+  int panX = view.pan.x();
+  int panY = view.pan.y();
+  const std::int64_t atX = PlaceAxis(x, w, display.width(), panX);
+  const std::int64_t atY = PlaceAxis(y, h, display.height(), panY);
+  view.pan = {panX, panY};
+  const auto clampInt = [](std::int64_t v) {
+    return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min() / 2, std::numeric_limits<int>::max() / 2));
+  };
+  return {clampInt(atX), clampInt(atY)};
+}
+
 void DrawFrame(const SprHeader& header, SprFrame& frame, PictureBox& display, PictureBox& buffer, QSize scale) {
+  FrameView plain;
+  DrawFrame(header, frame, display, buffer, scale, plain);
+}
+
+void DrawFrame(const SprHeader& header, SprFrame& frame, PictureBox& display, PictureBox& buffer, QSize scale,
+               FrameView& view) {
   const auto length = static_cast<std::int64_t>(frame.Pixels.size());
 
   // 1. Widen: the smallest width whose Height rows hold every byte (products in 64 bits).
@@ -30,13 +70,9 @@ void DrawFrame(const SprHeader& header, SprFrame& frame, PictureBox& display, Pi
   buffer.SetSize(static_cast<int>(std::clamp<std::int64_t>(w + 1, 0, std::numeric_limits<int>::max())),
                  static_cast<int>(std::clamp<std::int64_t>(h + 1, 0, std::numeric_limits<int>::max())));
 
-  // 3. Position from the main window's inner size: floor, not truncation towards zero.
-  std::int64_t x = 0;
-  std::int64_t y = 0;
-  if (w != 0 && h != 0) {
-    x = static_cast<std::int64_t>(std::floor(scale.width() / 2.0 - static_cast<double>(w) / 2.0));
-    y = static_cast<std::int64_t>(std::floor(scale.height() / 3.0 - static_cast<double>(h) / 2.0));
-  }
+  // 3. Position from the main window's inner size.
+  view.zoom = std::clamp(view.zoom, kMinZoom, kMaxZoom);
+  const QPoint at = PlaceFrame(w, h, scale, QSize(display.Width(), display.Height()), view);
 
   // 4. Paint straight into the buffer's scan lines, one palette lookup table for the frame.
   std::array<std::uint32_t, 256> lut{};
@@ -60,7 +96,11 @@ void DrawFrame(const SprHeader& header, SprFrame& frame, PictureBox& display, Pi
   const auto clampInt = [](std::int64_t v) {
     return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min() / 2, std::numeric_limits<int>::max() / 2));
   };
-  BitBlt(display, clampInt(x), clampInt(y), clampInt(w), clampInt(h), buffer, 0, 1);
+  if (view.zoom == 1) {
+    BitBlt(display, at.x(), at.y(), clampInt(w), clampInt(h), buffer, 0, 1);
+  } else {
+    ZoomBlt(display, at.x(), at.y(), clampInt(w), clampInt(h), buffer, 0, 1, view.zoom);
+  }
 }
 
 }  // namespace pellmire

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include <QPoint>
 #include <QSize>
 
 #include "sprite/spr_records.h"
@@ -25,6 +26,28 @@ PlatformColor PaletteColor(const Bytes& palette, std::uint8_t index);
 //     A pixel beyond the end of Pixels is not painted;
 //  5. clears `display` and copies the Width x Height block at (0, 1) of the buffer to (x, y),
 //     clipped by the display.
+// With a FrameView other than the default, steps 3 and 5 show the frame enlarged: see FrameView.
+struct FrameView;
 void DrawFrame(const SprHeader& header, SprFrame& frame, PictureBox& display, PictureBox& buffer, QSize scale);
+void DrawFrame(const SprHeader& header, SprFrame& frame, PictureBox& display, PictureBox& buffer, QSize scale,
+               FrameView& view);
+
+inline constexpr int kMinZoom = 1;
+inline constexpr int kMaxZoom = 8;
+
+// How the display shows a frame: `zoom` display pixels for each frame pixel each way (whole
+// factors, nearest neighbour), and the user's `pan`, an offset from where the placement rule puts
+// the enlarged frame. Zoom 1 and no pan is the drawing above, pixel for pixel.
+struct FrameView {
+  int zoom = kMinZoom;
+  QPoint pan;
+};
+
+// Where the frame's top-left corner goes on the display. The placement rule of step 3 is applied
+// to the enlarged size; then the pan is added and kept within bounds, and `view.pan` is corrected
+// to what was applied. On each axis the corner may move between the rule's place and the place
+// that puts the frame's far edge on the display's edge: a frame that fits stays where the rule
+// puts it, a larger one can be moved until each of its edges meets the display's edge.
+QPoint PlaceFrame(std::int64_t width, std::int64_t height, QSize scale, QSize display, FrameView& view);
 
 }  // namespace pellmire

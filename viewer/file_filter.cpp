@@ -25,9 +25,9 @@ std::vector<FilterEntry> ParseFilter(const std::string& filter) {
 QStringList ToQtNameFilters(const std::vector<FilterEntry>& entries) {
   QStringList out;
   for (const FilterEntry& e : entries) {
-    QString patterns = QString::fromStdString(e.Pattern);
+    QString patterns = QString::fromStdString(e.pattern);
     patterns.replace(';', ' ');  // Qt separates the patterns of one filter by blanks
-    QString label = QString::fromStdString(e.Label);
+    QString label = QString::fromStdString(e.label);
     if (!label.isEmpty() && !label.endsWith(' ')) label += ' ';
     out << label + '(' + patterns + ')';
   }

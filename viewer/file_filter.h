@@ -10,8 +10,8 @@
 namespace pellmire {
 
 struct FilterEntry {
-  std::string Label;    // kept exactly, trailing blanks included
-  std::string Pattern;  // one or more patterns separated by ';' ("*.bmp;*.dib")
+  std::string label;    // kept exactly, trailing blanks included
+  std::string pattern;  // one or more patterns separated by ';' ("*.bmp;*.dib")
 };
 
 // Splits the pairs in order. A label without its pattern at the end gets "*".

@@ -4,7 +4,12 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
@@ -14,7 +19,7 @@
 #include "viewer/draw_frame.h"
 #include "viewer/palette_window.h"
 #include "viewer/sign_space_text.h"
-#include "viewer/spr_export_host.h"
+#include "viewer/twips.h"
 
 // Resources of a static library are registered by hand: nothing else references them.
 static void InitViewerResources() { Q_INIT_RESOURCE(icons); }
@@ -22,9 +27,6 @@ static void InitViewerResources() { Q_INIT_RESOURCE(icons); }
 namespace pellmire {
 
 namespace {
-
-// Design sizes are in twips, 15 to the pixel.
-constexpr int Px(int twips) { return twips / 15; }
 
 QIcon Icon(const char* name) { return QIcon(QString(":/icons/") + name + ".png"); }
 
@@ -38,9 +40,18 @@ void AddRule(QWidget* parent, int y, QPalette::ColorRole role) {
   rule->setPalette(palette);
 }
 
+// The first local file of a drop, or "" when it holds none.
+std::string DroppedFile(const QMimeData* data) {
+  if (data == nullptr) return {};
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile()) return url.toLocalFile().toStdString();
+  }
+  return {};
+}
+
 }  // namespace
 
-Spr::Spr(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs) {
+Spr::Spr(Dialogs& dialogs, GifEncoderState& gif, QWidget* parent) : QWidget(parent), dialogs_(dialogs), gif_(gif) {
   InitViewerResources();
   // A fixed single border without a maximize box: the window cannot be resized.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -53,6 +64,9 @@ Spr::Spr(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs)
   font.setPointSizeF(8.25);
   setFont(font);
   setFixedSize(Px(4260), Px(5250));
+  setAcceptDrops(true);
+  // The window itself takes the keys (its buttons never take the focus).
+  setFocusPolicy(Qt::StrongFocus);
 
   BuildFileToolbar();
   AddRule(this, Px(660), QPalette::Dark);
@@ -62,6 +76,8 @@ Spr::Spr(Dialogs& dialogs, QWidget* parent) : QWidget(parent), dialogs_(dialogs)
   sprBG_->move(Px(-15), Px(690));
   sprBG_->SetSize(Px(4290), Px(3795));
   connect(sprBG_, &PictureBox::MouseDown, this, &Spr::SprBGMouseDown);
+  connect(sprBG_, &PictureBox::Dragged, this, &Spr::Pan);
+  connect(sprBG_, &PictureBox::Wheel, this, &Spr::DisplayWheel);
 
   // The off-screen buffer of frame drawing: a hidden surface inside the display.
   sprBGBuff_ = new PictureBox(FromRgb32(palette().color(QPalette::Base).rgb()), sprBG_);
@@ -149,6 +165,18 @@ void Spr::showEvent(QShowEvent* event) {
   }
 }
 
+void Spr::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFile(event->mimeData()).empty() && sprBar_->ButtonEnabled(kOpenButton)) event->acceptProposedAction();
+}
+
+void Spr::dropEvent(QDropEvent* event) {
+  const std::string path = DroppedFile(event->mimeData());
+  if (path.empty()) return;
+  event->acceptProposedAction();
+  // Opened once the drop has finished, so that its messages do not run inside the drag.
+  QMetaObject::invokeMethod(this, [this, path] { OpenFile(path); }, Qt::QueuedConnection);
+}
+
 void Spr::closeEvent(QCloseEvent* event) {
   // Unload: the palette window goes with the main window.
   fps_->SetEnabled(false);
@@ -172,25 +200,41 @@ void Spr::BeginBusy(const char* caption) {
   for (const int index : {kOpenButton, kSaveButton, kExportButton}) sprBar_->SetButtonEnabled(index, false);
 }
 
+void Spr::BeginBusy() { BeginBusy(kWritingCaption); }
+
 void Spr::EndBusy() {
   setWindowTitle(kAppTitle);
   for (const int index : {kOpenButton, kSaveButton, kExportButton}) sprBar_->SetButtonEnabled(index, true);
 }
 
 void Spr::OpenCommand() {
-  const std::string tooltipBefore = sprBG_->ToolTipText();
   const FileDialogAnswer answer = dialogs_.ShowOpen({"Open Spr ....", "Game SPR File |*.spr"});
+  OpenChosen(answer);
+}
+
+void Spr::OpenFile(const std::string& path) {
+  if (!sprBar_->ButtonEnabled(kOpenButton) || !sprBar_->isEnabled()) return;
+  OpenChosen({path, 1});
+}
+
+void Spr::OpenChosen(const FileDialogAnswer& answer) {
+  const std::string tooltipBefore = sprBG_->ToolTipText();
   sprBG_->SetToolTipText(answer.FileName);
 
-  const OpenOutcome outcome = OpenSpr(answer.FileName, header_, frames_, [this](const Warning& warning) {
-    dialogs_.MsgBox(warning.text, MessageIcon::Warning, warning.title);
-  });
-  if (outcome == OpenOutcome::NoPath) return;
-  if (outcome == OpenOutcome::Damaged) {
+  // Read into fresh records: while the reader's warning is up, timer ticks still draw the sprite
+  // that was open, which is replaced only once the box is closed.
+  SprHeader header;
+  SprFrames frames;
+  const OpenResult opened = OpenSpr(answer.FileName, header, frames);
+  if (opened.outcome == OpenOutcome::NoPath) return;
+  if (opened.warning) dialogs_.MsgBox(opened.warning->text, MessageIcon::Warning, opened.warning->title);
+  if (opened.outcome == OpenOutcome::Damaged) {
     // The reader has said why; the window stays exactly as it was before the click.
     sprBG_->SetToolTipText(tooltipBefore);
     return;
   }
+  header_ = std::move(header);
+  frames_ = std::move(frames);
 
   BeginBusy(kLoadingCaption);
   frameInfo_->SetText(1, "Total Frames : " + SignSpaceText(std::int64_t{header_.Count}));
@@ -198,6 +242,9 @@ void Spr::OpenCommand() {
   frameInfo_->SetText(2, std::string("Current Frame : ") + "1");
   frameInfo_->SetValue(2, std::int16_t{1});
   FillPalette();
+  widthsAsRead_.clear();
+  for (const SprFrame& frame : frames_) widthsAsRead_.push_back(frame.Width);
+  view_.pan = {};  // a new sprite is placed by the rule again
   sprBG_->SetBackColor(palette_->PalColor(0).BackColor());
   sprBG_->SetToolTipText(answer.FileName);
   DrawCurrentFrame();
@@ -212,7 +259,8 @@ void Spr::OpenCommand() {
 }
 
 void Spr::SaveCommand() {
-  const FileDialogAnswer answer = dialogs_.ShowSave({"Save Spr as...", "Sprite |*.spr"});
+  // Saving writes nothing, so choosing an existing name asks no replace question.
+  const FileDialogAnswer answer = dialogs_.ShowSave({"Save Spr as...", "Sprite |*.spr", {1}});
   if (answer.FileName.empty()) return;
   BeginBusy(kWritingCaption);
   // Saving a sprite is not part of this program: the chosen name is not used.
@@ -220,10 +268,20 @@ void Spr::SaveCommand() {
   EndBusy();
 }
 
-void Spr::ExportCommandClick() {
-  if (!exportCommand_) return;
-  SprExportHost host(*this);
-  exportCommand_(host);
+void Spr::ExportCommandClick() { RunExportCommand(*this, gif_); }
+
+SaveDialogAnswer Spr::ShowSaveDialog(const std::string& title, const std::string& filter,
+                                     const std::vector<int>& entriesNotWritten) {
+  const FileDialogAnswer answer = dialogs_.ShowSave({title, filter, entriesNotWritten});
+  return {answer.FileName, answer.FilterIndex};
+}
+
+bool Spr::AskToReplace(const std::string& title, const std::string& text) { return dialogs_.AskYesNo(text, title); }
+
+void Spr::ProcessEvents() { QCoreApplication::processEvents(); }
+
+void Spr::ShowWarning(const std::string& title, const std::string& text) {
+  dialogs_.MsgBox(text, MessageIcon::Warning, title);
 }
 
 SprPal& Spr::LoadPalette() {

@@ -4,25 +4,28 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QWidget>
 
+#include "export/export_command.h"
 #include "sprite/spr_records.h"
 #include "viewer/dialogs.h"
+#include "viewer/draw_frame.h"
 #include "viewer/picture_box.h"
 #include "viewer/status_bar.h"
 #include "viewer/timer.h"
 #include "viewer/toolbar.h"
 
 class QAction;
+class QKeyEvent;
 class QMenu;
 
 namespace pellmire {
 
-class ExportHost;
+class GifEncoderState;
 class SprPal;
 
 // The display's colour until the first Open: red 32, green 89, blue 146.
@@ -38,17 +41,14 @@ inline constexpr int kPlayButton = 10;
 inline constexpr int kPauseButton = 11;
 inline constexpr int kLoopButton = 13;
 
-class Spr final : public QWidget {
+// The window is the Export command's host; every export goes through the program's one GIF
+// encoder state, which the window is given when it is made.
+class Spr final : public QWidget, public ExportHost {
   Q_OBJECT
 
  public:
-  explicit Spr(Dialogs& dialogs, QWidget* parent = nullptr);
+  Spr(Dialogs& dialogs, GifEncoderState& gif, QWidget* parent = nullptr);
   ~Spr() override;
-
-  // The Export key runs this with the window as its host; the program wires the export command
-  // with its one GIF encoder state.
-  using ExportCommand = std::function<void(ExportHost&)>;
-  void SetExportCommand(ExportCommand command) { exportCommand_ = std::move(command); }
 
   // The controls, by their names.
   Toolbar& SprBar() { return *sprBar_; }
@@ -67,9 +67,9 @@ class Spr final : public QWidget {
   SprPal* PaletteWindow() const { return palette_.get(); }
 
   // The open sprite.
-  const SprHeader& Header() const { return header_; }
-  SprFrames& Frames() { return frames_; }
-  std::int32_t& ExportCount() { return exportCount_; }
+  const SprHeader& Header() const override { return header_; }
+  SprFrames& Frames() override { return frames_; }
+  std::int32_t& ExportCount() override { return exportCount_; }
 
   // The inner (client) size in pixels, which places the frame on the display.
   int ScaleWidth() const { return width(); }
@@ -86,8 +86,32 @@ class Spr final : public QWidget {
   void ViewPaletteClick();
   void SprBGMouseDown(Qt::MouseButton button);
 
+  // The display's zoom (kMinZoom to kMaxZoom) and the user's pan; see FrameView.
+  const FrameView& View() const { return view_; }
+  void SetZoom(int zoom);
+  // Moves the shown frame by `delta` display pixels, within the bounds of PlaceFrame.
+  void Pan(QPoint delta);
+
+  // Opens `path` exactly as the Open command does when that name is chosen in its dialog (the same
+  // steps, the same messages). Does nothing while the Open button is disabled. The command line
+  // and a file dropped on the window open through here.
+  void OpenFile(const std::string& path);
+
+  // ExportHost: what the Export command asks of the window.
+  SaveDialogAnswer ShowSaveDialog(const std::string& title, const std::string& filter,
+                                  const std::vector<int>& entriesNotWritten) override;
+  bool AskToReplace(const std::string& title, const std::string& text) override;
+  void BeginBusy() override;
+  void EndBusy() override;
+  int CurrentFrameNumber() const override { return static_cast<int>(CurrentFrame()); }
+  void ProcessEvents() override;
+  void ShowWarning(const std::string& title, const std::string& text) override;
+
  protected:
   void showEvent(QShowEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -97,11 +121,11 @@ class Spr final : public QWidget {
   void BuildContextMenu();
 
   void OpenCommand();
+  void OpenChosen(const FileDialogAnswer& answer);
   void SaveCommand();
   void ExportCommandClick();
-  // The busy framing of the file commands: caption, then buttons 1, 4 and 5.
+  // The busy framing of the file commands: caption, then buttons 1, 4 and 5 in that order.
   void BeginBusy(const char* caption);
-  void EndBusy();
 
   SprPal& LoadPalette();
   void FillPalette();
@@ -112,9 +136,18 @@ class Spr final : public QWidget {
   void Last();
   void ShowCurrentFrameText();
   void DrawCurrentFrame();
+  // The display's tooltip facts: the current frame's size as read and the zoom.
+  void ShowFrameFacts();
+
+  // Keys and the wheel act through the buttons they stand for.
+  bool ClickRepBar(const char* key);
+  void PlayOrPause();
+  void PopupOptionsAtDisplay();
+  void ShowKeys();
+  void DisplayWheel(int angle, Qt::KeyboardModifiers modifiers);
 
   Dialogs& dialogs_;
-  ExportCommand exportCommand_;
+  GifEncoderState& gif_;
 
   Toolbar* sprBar_ = nullptr;
   Toolbar* repBar_ = nullptr;
@@ -133,6 +166,10 @@ class Spr final : public QWidget {
   SprHeader header_;
   SprFrames frames_;
   std::int32_t exportCount_ = 0;
+  // Each frame's width as read, before drawing widens it to its row stride.
+  std::vector<std::int32_t> widthsAsRead_;
+  FrameView view_;
+  int wheelAngle_ = 0;  // turned but not yet a whole notch
 };
 
 }  // namespace pellmire

@@ -86,7 +86,21 @@ void Spr::DrawCurrentFrame() {
   // Frame K is element K - 1. The steps keep it inside Frames; the check guards the array anyway.
   const double k = CurrentFrame();
   if (!(k >= 1) || k - 1 >= static_cast<double>(frames_.size())) return;
-  DrawFrame(header_, frames_[static_cast<std::size_t>(k) - 1], *sprBG_, *sprBGBuff_, QSize(ScaleWidth(), ScaleHeight()));
+  DrawFrame(header_, frames_[static_cast<std::size_t>(k) - 1], *sprBG_, *sprBGBuff_, QSize(ScaleWidth(), ScaleHeight()),
+            view_);
+  ShowFrameFacts();
+}
+
+void Spr::ShowFrameFacts() {
+  const double k = CurrentFrame();
+  std::string facts;
+  if (k >= 1 && k - 1 < static_cast<double>(frames_.size())) {
+    const auto i = static_cast<std::size_t>(k) - 1;
+    const std::int32_t width = i < widthsAsRead_.size() ? widthsAsRead_[i] : frames_[i].Width;
+    facts = "(" + std::to_string(width) + " \u00d7 " + std::to_string(frames_[i].Height) + ", zoom " +
+            std::to_string(view_.zoom) + "\u00d7)";
+  }
+  sprBG_->SetToolTipFacts(facts);
 }
 
 }  // namespace pellmire

@@ -3,15 +3,9 @@
 #include <QCloseEvent>
 
 #include "viewer/sign_space_text.h"
+#include "viewer/twips.h"
 
 namespace pellmire {
-
-namespace {
-
-// Design sizes in twips, 15 to the pixel.
-constexpr int Px(int twips) { return twips / 15; }
-
-}  // namespace
 
 SprPal::SprPal(QWidget* parent)
     // A fixed tool window (small caption, kept out of the taskbar) without minimize, maximize or

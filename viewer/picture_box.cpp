@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
+#include <QWheelEvent>
 
 namespace pellmire {
 
@@ -62,9 +65,38 @@ void PictureBox::paintEvent(QPaintEvent*) {
   }
 }
 
+std::string PictureBox::ShownToolTip() const {
+  const std::string text = ToolTipText();
+  if (toolTipFacts_.empty()) return text;
+  return text.empty() ? toolTipFacts_ : text + " " + toolTipFacts_;
+}
+
+bool PictureBox::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip && !toolTipFacts_.empty()) {
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), QString::fromStdString(ShownToolTip()), this);
+    return true;
+  }
+  return QWidget::event(event);
+}
+
 void PictureBox::mousePressEvent(QMouseEvent* event) {
+  dragFrom_ = event->position().toPoint();
   emit MouseDown(event->button());
   QWidget::mousePressEvent(event);
+}
+
+void PictureBox::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() & Qt::LeftButton) {
+    const QPoint at = event->position().toPoint();
+    if (at != dragFrom_) emit Dragged(at - dragFrom_);
+    dragFrom_ = at;
+  }
+  QWidget::mouseMoveEvent(event);
+}
+
+void PictureBox::wheelEvent(QWheelEvent* event) {
+  emit Wheel(event->angleDelta().y(), event->modifiers());
+  event->accept();
 }
 
 void BitBlt(PictureBox& dest, int x, int y, int w, int h, const PictureBox& src, int xs, int ys) {
@@ -84,6 +116,29 @@ void BitBlt(PictureBox& dest, int x, int y, int w, int h, const PictureBox& src,
   for (int row = 0; row < h; ++row) {
     std::memcpy(reinterpret_cast<std::uint32_t*>(to.scanLine(y + row)) + x,
                 reinterpret_cast<const std::uint32_t*>(from.constScanLine(ys + row)) + xs, static_cast<std::size_t>(w) * 4);
+  }
+  dest.update();
+}
+
+void ZoomBlt(PictureBox& dest, int x, int y, int w, int h, const PictureBox& src, int xs, int ys, int zoom) {
+  const QImage& from = src.Image();
+  QImage& to = dest.Image();
+  zoom = std::max(zoom, 1);
+  // The source block, clipped to the source image; then each destination pixel inside both the
+  // enlarged block and the destination image takes its source pixel.
+  if (xs < 0) { w += xs; x -= xs * zoom; xs = 0; }
+  if (ys < 0) { h += ys; y -= ys * zoom; ys = 0; }
+  w = std::min(w, from.width() - xs);
+  h = std::min(h, from.height() - ys);
+  if (w <= 0 || h <= 0) return;
+  const std::int64_t right = std::min<std::int64_t>(to.width(), x + std::int64_t{w} * zoom);
+  const std::int64_t bottom = std::min<std::int64_t>(to.height(), y + std::int64_t{h} * zoom);
+  const int left = std::max(x, 0);
+  const int top = std::max(y, 0);
+  for (std::int64_t dy = top; dy < bottom; ++dy) {
+    const auto* in = reinterpret_cast<const std::uint32_t*>(from.constScanLine(ys + static_cast<int>((dy - y) / zoom))) + xs;
+    auto* out = reinterpret_cast<std::uint32_t*>(to.scanLine(static_cast<int>(dy)));
+    for (std::int64_t dx = left; dx < right; ++dx) out[dx] = in[(dx - x) / zoom];
   }
   dest.update();
 }

@@ -58,21 +58,38 @@ class PictureBox final : public QWidget {
   QImage& Image() { return image_; }
   const QImage& Image() const { return image_; }
 
+   // Text added after the tooltip when it is shown; ToolTipText stays as set.
+  void SetToolTipFacts(const std::string& facts) { toolTipFacts_ = facts; }
+  // The tooltip as shown: ToolTipText, then the facts after a blank.
+  std::string ShownToolTip() const;
+
  signals:
   void MouseDown(Qt::MouseButton button);
+  // The pointer moved by `delta` while the left button is held.
+  void Dragged(QPoint delta);
+  // The wheel turned by `angle` eighths of a degree (120 a notch; positive away from the user).
+  void Wheel(int angle, Qt::KeyboardModifiers modifiers);
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   PlatformColor backColor_;
   QImage image_;
+  std::string toolTipFacts_;
+  QPoint dragFrom_;
 };
 
 // Copies the w x h block at (xs, ys) of `src` to (x, y) of `dest`, replacing what was there (the
 // toolkit's SRCCOPY, the one raster operation drawing uses). Whatever falls outside either stored
 // image is clipped away.
 void BitBlt(PictureBox& dest, int x, int y, int w, int h, const PictureBox& src, int xs, int ys);
+// The same block enlarged `zoom` times each way, nearest neighbour: source pixel (i, j) of the
+// block fills the zoom x zoom square at (x + zoom i, y + zoom j). Clipped like BitBlt.
+void ZoomBlt(PictureBox& dest, int x, int y, int w, int h, const PictureBox& src, int xs, int ys, int zoom);
 
 }  // namespace pellmire

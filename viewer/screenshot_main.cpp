@@ -5,17 +5,36 @@
 //   pellmire-screenshot SAMPLE.spr OUT.png [FRAME]
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QPixmap>
 
-#include "viewer/main_window.h"
+#include "viewer/dialogs.h"
 #include "viewer/palette_window.h"
-#include "viewer/scripted_dialogs.h"
+#include "viewer/viewer_program.h"
 
 namespace {
+
+// The file dialog answers with the sample; messages go to standard error instead of a box.
+class SampleDialogs final : public pellmire::Dialogs {
+ public:
+  explicit SampleDialogs(std::string sample) : sample_(std::move(sample)) {}
+  pellmire::FileDialogAnswer ShowFile(pellmire::FileDialogMode, const pellmire::FileDialogRequest&) override {
+    return {sample_, 1};
+  }
+
+ protected:
+  void ShowMessage(const pellmire::Message& m) override {
+    std::fprintf(stderr, "%s: %s\n", m.Title.c_str(), m.Text.c_str());
+  }
+  bool ShowQuestion(const pellmire::Message&) override { return false; }
+
+ private:
+  std::string sample_;
+};
 
 // Lets the windows map and paint, without sleeping on a guess.
 void Settle(int ms) {
@@ -49,14 +68,13 @@ int main(int argc, char** argv) {
   const QString out = QString::fromLocal8Bit(argv[2]);
   const int frame = argc > 3 ? std::stoi(argv[3]) : 1;
 
-  pellmire::ScriptedDialogs dialogs;
-  pellmire::Spr window(dialogs);
+  SampleDialogs dialogs(sample);
+  pellmire::ViewerProgram program(dialogs);
+  pellmire::Spr& window = program.window;
   window.show();
   Settle(300);
 
-  dialogs.Answer(sample);
   window.SprBar().Click(pellmire::kOpenButton);
-  for (const auto& m : dialogs.Messages()) std::fprintf(stderr, "%s: %s\n", m.Title.c_str(), m.Text.c_str());
   for (int k = 1; k < frame; ++k) window.RepBar().Click(7);  // Next
   window.RepBar().Click(pellmire::kLoopButton);
   window.ViewPalette().trigger();  // "View Palette" only relabels the item...

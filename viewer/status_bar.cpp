@@ -35,8 +35,8 @@ void StatusBar::AddPanel(const std::string& text, int widthPx) {
   panels_.push_back({label, {}});
 }
 
-std::string StatusBar::Text(int index) const { return At(index).Label->text().toStdString(); }
+std::string StatusBar::Text(int index) const { return At(index).label->text().toStdString(); }
 
-void StatusBar::SetText(int index, const std::string& text) { At(index).Label->setText(QString::fromStdString(text)); }
+void StatusBar::SetText(int index, const std::string& text) { At(index).label->setText(QString::fromStdString(text)); }
 
 }  // namespace pellmire

@@ -33,14 +33,14 @@ class StatusBar final : public QStatusBar {
   // Panels by 1-based index.
   std::string Text(int index) const;
   void SetText(int index, const std::string& text);
-  const PanelValue& Value(int index) const { return At(index).Value; }
-  void SetValue(int index, PanelValue value) { AtMut(index).Value = value; }
-  QLabel* PanelWidget(int index) const { return At(index).Label; }
+  const PanelValue& Value(int index) const { return At(index).value; }
+  void SetValue(int index, PanelValue value) { AtMut(index).value = value; }
+  QLabel* PanelWidget(int index) const { return At(index).label; }
 
  private:
   struct Panel {
-    QLabel* Label = nullptr;
-    PanelValue Value;
+    QLabel* label = nullptr;
+    PanelValue value;
   };
   const Panel& At(int index) const { return panels_.at(static_cast<std::size_t>(index - 1)); }
   Panel& AtMut(int index) { return panels_.at(static_cast<std::size_t>(index - 1)); }

@@ -18,12 +18,12 @@ void Toolbar::AddButton(const ButtonDesign& design) {
   const int index = Count() + 1;
   switch (design.Style) {
     case ButtonStyle::Separator:
-      entry.Action = addSeparator();
+      entry.action = addSeparator();
       break;
     case ButtonStyle::Placeholder: {
       auto* gap = new QWidget(this);
       gap->setFixedWidth(0);
-      entry.Action = addWidget(gap);
+      entry.action = addWidget(gap);
       break;
     }
     case ButtonStyle::Push:
@@ -42,49 +42,49 @@ void Toolbar::AddButton(const ButtonDesign& design) {
       button->setFocusPolicy(Qt::NoFocus);
       // QToolButton toggles a checkable button before `clicked`, as the handlers expect.
       connect(button, &QToolButton::clicked, this, [this, index] { emit ButtonClick(index); });
-      entry.Button = button;
-      entry.Action = addWidget(button);
+      entry.button = button;
+      entry.action = addWidget(button);
       break;
     }
   }
-  entry.Action->setVisible(design.Visible);
+  entry.action->setVisible(design.Visible);
   buttons_.push_back(entry);
 }
 
-bool Toolbar::ButtonEnabled(int index) const { return At(index).Design.Enabled; }
+bool Toolbar::ButtonEnabled(int index) const { return At(index).design.Enabled; }
 
 void Toolbar::SetButtonEnabled(int index, bool enabled) {
   Entry& e = buttons_.at(static_cast<std::size_t>(index - 1));
-  e.Design.Enabled = enabled;
-  if (e.Button != nullptr) e.Button->setEnabled(enabled);
+  e.design.Enabled = enabled;
+  if (e.button != nullptr) e.button->setEnabled(enabled);
 }
 
-bool Toolbar::ButtonVisible(int index) const { return At(index).Action->isVisible(); }
+bool Toolbar::ButtonVisible(int index) const { return At(index).action->isVisible(); }
 
 int Toolbar::Value(int index) const {
   const Entry& e = At(index);
-  return e.Button != nullptr && e.Button->isChecked() ? 1 : 0;
+  return e.button != nullptr && e.button->isChecked() ? 1 : 0;
 }
 
 void Toolbar::SetValue(int index, int value) {
   const Entry& e = At(index);
-  if (e.Button != nullptr && e.Button->isCheckable()) e.Button->setChecked(value != 0);
+  if (e.button != nullptr && e.button->isCheckable()) e.button->setChecked(value != 0);
 }
 
 QString Toolbar::ButtonToolTip(int index) const {
   const Entry& e = At(index);
-  return e.Button != nullptr ? e.Button->toolTip() : QString();
+  return e.button != nullptr ? e.button->toolTip() : QString();
 }
 
 QString Toolbar::ButtonCaption(int index) const {
   const Entry& e = At(index);
-  return e.Button != nullptr ? e.Button->text() : QString();
+  return e.button != nullptr ? e.button->text() : QString();
 }
 
 bool Toolbar::Click(int index) {
   const Entry& e = At(index);
-  if (e.Button == nullptr || !ButtonVisible(index) || !e.Design.Enabled || !isEnabled()) return false;
-  e.Button->click();
+  if (e.button == nullptr || !ButtonVisible(index) || !e.design.Enabled || !isEnabled()) return false;
+  e.button->click();
   return true;
 }
 

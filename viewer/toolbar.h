@@ -37,8 +37,8 @@ class Toolbar final : public QToolBar {
   int Count() const { return static_cast<int>(buttons_.size()); }
 
   // Button properties by 1-based index.
-  const std::string& Key(int index) const { return At(index).Design.Key; }
-  ButtonStyle Style(int index) const { return At(index).Design.Style; }
+  const std::string& Key(int index) const { return At(index).design.Key; }
+  ButtonStyle Style(int index) const { return At(index).design.Style; }
   bool ButtonEnabled(int index) const;
   void SetButtonEnabled(int index, bool enabled);
   bool ButtonVisible(int index) const;
@@ -47,7 +47,7 @@ class Toolbar final : public QToolBar {
   void SetValue(int index, int value);
   QString ButtonToolTip(int index) const;
   QString ButtonCaption(int index) const;
-  QToolButton* ButtonWidget(int index) const { return At(index).Button; }
+  QToolButton* ButtonWidget(int index) const { return At(index).button; }
 
   // A user's click on the button: nothing happens when it is hidden or disabled (or the whole
   // toolbar is); a check button toggles before ButtonClick is raised. Returns whether it fired.
@@ -58,9 +58,9 @@ class Toolbar final : public QToolBar {
 
  private:
   struct Entry {
-    ButtonDesign Design;
-    QToolButton* Button = nullptr;  // push and check buttons
-    QAction* Action = nullptr;      // what the toolbar shows: button, separator or placeholder
+    ButtonDesign design;
+    QToolButton* button = nullptr;  // push and check buttons
+    QAction* action = nullptr;      // what the toolbar shows: button, separator or placeholder
   };
   const Entry& At(int index) const { return buttons_.at(static_cast<std::size_t>(index - 1)); }
 

@@ -27,12 +27,9 @@ int main(int argc, char** argv) {
   }
   SprHeader header;
   SprFrames frames;
-  bool warned = false;
-  const auto warn = [&](const Warning& w) {
-    warned = true;
-    std::cerr << w.text << '\n';
-  };
-  if (OpenSpr(argv[1], header, frames, warn) != OpenOutcome::Opened || warned) return 1;
+  const OpenResult opened = OpenSpr(argv[1], header, frames);
+  if (opened.warning) std::cerr << opened.warning->text << '\n';
+  if (opened.outcome != OpenOutcome::Opened) return 1;
   const auto table = FillColorTable(header.Palette);
   if (!table) return 1;
   std::cout << "palette ";

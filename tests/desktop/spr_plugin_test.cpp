@@ -192,7 +192,10 @@ void SprPluginTest::refusesWithAReason_data() {
   Bytes runs;
   for (int i = 0; i < 16383; ++i) runs.insert(runs.end(), {0, 255});
   const std::vector<ArtFrame> bomb(70, ArtFrame{4096, 1020, {}, runs});
-  QTest::newRow("frames decode past the budget") << ToQt(tools::BuildSpr(bomb, palette)) << "decode to more than";
+  QTest::newRow("frames decode past the budget") << ToQt(tools::BuildSpr(bomb, palette)) << "the limit is 256 MB";
+  // One frame whose height claims 32767 rows of 32767 pixels: a 1 GiB image, refused as a whole.
+  const std::vector<ArtFrame> huge = {{2, 1, {1, 2}, {}}, {32767, 32767, {}, Bytes{1, 2, 3, 4}}};
+  QTest::newRow("a frame claims a 1 GiB image") << ToQt(tools::BuildSpr(huge, palette)) << "the limit is 256 MB";
 }
 
 void SprPluginTest::refusesWithAReason() {
@@ -214,8 +217,9 @@ void SprPluginTest::refusesWithAReason() {
 }
 
 void SprPluginTest::frameOverTheImageBudgetFailsAlone() {
-  // A 32767 x 32767 frame (a 1 GiB image) that holds 4 pixels: only that frame is refused.
-  const std::vector<ArtFrame> frames = {{2, 1, {1, 2}, {}}, {32767, 32767, {}, Bytes{1, 2, 3, 4}}, {1, 1, {3}, {}}};
+  // An 8192 x 4096 frame (32 Mi pixels, within the file's budget) that holds 4 pixels: only that
+  // frame is refused.
+  const std::vector<ArtFrame> frames = {{2, 1, {1, 2}, {}}, {8192, 4096, {}, Bytes{1, 2, 3, 4}}, {1, 1, {3}, {}}};
   QBuffer buffer;
   buffer.setData(ToQt(tools::BuildSpr(frames, tools::RampFilePalette())));
   QImageReader reader(&buffer);
@@ -223,7 +227,7 @@ void SprPluginTest::frameOverTheImageBudgetFailsAlone() {
   QCOMPARE(Indexes(reader.read()), Bytes({1, 2}));
   QVERIFY(reader.read().isNull());
   QCOMPARE(g_messages.size(), 1);
-  QVERIFY2(g_messages[0].contains("Frame 2 is 32767 x 32767 pixels, more than the 16777216"), qPrintable(g_messages[0]));
+  QVERIFY2(g_messages[0].contains("Frame 2 is 8192 x 4096 pixels, more than the 16777216"), qPrintable(g_messages[0]));
   QVERIFY(reader.jumpToImage(2));
   QCOMPARE(Indexes(reader.read()), Bytes({3}));
 }

@@ -1,11 +1,12 @@
-// The Export command driven through a fake main window: the dialog, the busy caption and buttons
-// in their order, each of the eight forms, batch names, cancelling and failures.
+// The Export command driven through a fake main window: the dialog, the busy state around the
+// writing, each of the eight forms, batch names, cancelling and failures.
 #include <gtest/gtest.h>
 
 #include "export/batch_file_name.h"
 #include "export/export_command.h"
 #include "export/gif_encoder.h"
 #include "export/gif_writer.h"
+#include "export/replace_question.h"
 #include "export/bmp_writer.h"
 #include "tests/export/export_test_support.h"
 
@@ -18,16 +19,20 @@ using testing_support::TempDir;
 // Records every call of the command as one line of text.
 class FakeWindow : public ExportHost {
  public:
-  SaveDialogAnswer ShowSaveDialog(const std::string& title, const std::string& filter) override {
+  SaveDialogAnswer ShowSaveDialog(const std::string& title, const std::string& filter,
+                                  const std::vector<int>& notWritten) override {
     log.push_back("dialog " + title);
     dialogFilter = filter;
+    entriesNotWritten = notWritten;
     return answer;
   }
-  void SetCaption(const std::string& caption) override { log.push_back("caption " + caption); }
-  void SetFileButtonEnabled(int index, bool enabled) override {
-    log.push_back((enabled ? "enable " : "disable ") + std::to_string(index));
+  bool AskToReplace(const std::string& title, const std::string& text) override {
+    log.push_back("ask " + title + " | " + text);
+    return replace;
   }
-  int CurrentFrame() const override { return current; }
+  void BeginBusy() override { log.push_back("busy"); }
+  void EndBusy() override { log.push_back("idle"); }
+  int CurrentFrameNumber() const override { return current; }
   const SprHeader& Header() const override { return sprite.header; }
   SprFrames& Frames() override { return sprite.frames; }
   std::int32_t& ExportCount() override { return exportCount; }
@@ -42,10 +47,13 @@ class FakeWindow : public ExportHost {
   std::int32_t exportCount = -1;
   std::vector<std::string> log;
   std::string dialogFilter;
+  std::vector<int> entriesNotWritten;
+  bool replace = true;
 };
 
-const std::vector<std::string> kBusy = {"caption Pellmire - Viewer Spr - Writting", "disable 1", "disable 4", "disable 5"};
-const std::vector<std::string> kIdle = {"caption Pellmire - Viewer Spr", "enable 1", "enable 4", "enable 5"};
+// The window's caption and buttons in their order are the window's own test (export_window_test).
+const std::vector<std::string> kBusy = {"busy"};
+const std::vector<std::string> kIdle = {"idle"};
 
 std::vector<std::string> Framed(const std::vector<std::string>& middle) {
   std::vector<std::string> log = {"dialog Export Spr to..."};
@@ -130,6 +138,32 @@ TEST_F(ExportCommandTest, EachFormWritesItsFiles) {
   }
 }
 
+TEST_F(ExportCommandTest, DialogKnowsTheBatchEntriesDoNotWriteTheChosenName) {
+  Run("", 1);
+  EXPECT_EQ(window_.entriesNotWritten, (std::vector<int>{4, 5, 6}));
+}
+
+// No to the question: the busy state ends and nothing is written, not even the missing files.
+TEST_F(ExportCommandTest, NoToReplacingNumberedFilesWritesNothing) {
+  testing_support::WriteFileBytes(dir_.Path("b-02.gif"), Bytes{1, 2, 3});
+  window_.replace = false;
+  Run("b.gif", 5);
+  EXPECT_EQ(window_.log, (std::vector<std::string>{"dialog Export Spr to...", "busy",
+                                                   "ask Export Spr to... | 1 of the 3 files to write already exists:\n"
+                                                   "b-02.gif\n\nReplace it?",
+                                                   "idle"}));
+  EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"b-02.gif"});
+  EXPECT_EQ(window_.exportCount, 3);
+}
+
+TEST(ReplaceQuestion, ListsTheFirstFiveNames) {
+  std::vector<std::string> existing;
+  for (int i = 1; i <= 7; ++i) existing.push_back("out/w-0" + std::to_string(i) + ".bmp");
+  EXPECT_EQ(ReplaceQuestionText(existing, 12),
+            "7 of the 12 files to write already exist:\nw-01.bmp\nw-02.bmp\nw-03.bmp\nw-04.bmp\nw-05.bmp\n"
+            "and 2 more\n\nReplace them?");
+}
+
 TEST_F(ExportCommandTest, NoFramesWritesNoBatchFile) {
   window_.sprite = testing_support::LoadArt({});
   for (int index : {4, 5, 6}) {
@@ -153,7 +187,7 @@ TEST_F(ExportCommandTest, GifOfASpriteWithoutPaletteIsAFailureNotACrash) {
   window_.sprite.header.Palette.clear();
   Run("nopal.gif", 2);
   ASSERT_EQ(window_.log.size(), Framed({"x"}).size());
-  EXPECT_EQ(window_.log[5].rfind("warning Error de escritura | ", 0), 0u) << window_.log[5];
+  EXPECT_EQ(window_.log[2].rfind("warning Error de escritura | ", 0), 0u) << window_.log[2];
   EXPECT_TRUE(dir_.Entries().empty());
 }
 

@@ -17,8 +17,7 @@ Sprite LoadArt(const std::vector<tools::ArtFrame>& art) {
   const Bytes file = tools::BuildSpr(art, tools::RampFilePalette());
   MemorySprInput in(file);
   Sprite s;
-  const OpenOutcome outcome = LoadSpr(in, s.header, s.frames, {});
-  EXPECT_EQ(outcome, OpenOutcome::Opened);
+  EXPECT_EQ(LoadSpr(in, s.header, s.frames).outcome, OpenOutcome::Opened);
   return s;
 }
 

@@ -4,7 +4,9 @@
 
 #include <stdexcept>
 
+#include "export/gif_code_stream.h"
 #include "export/gif_encoder.h"
+#include "export/lzw_dictionary.h"
 #include "tests/export/export_test_support.h"
 #include "tools/gif_readback.h"
 
@@ -60,22 +62,27 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(GifEncoder, PowerOfTwoCoversZeroToThirtyOneOnly) {
-  EXPECT_EQ(GifEncoderState::PowerOfTwo(0), 1);
-  EXPECT_EQ(GifEncoderState::PowerOfTwo(8), 256);
-  EXPECT_EQ(GifEncoderState::PowerOfTwo(31), INT32_MIN);
-  EXPECT_THROW(GifEncoderState::PowerOfTwo(32), std::out_of_range);
-  EXPECT_THROW(GifEncoderState::PowerOfTwo(-1), std::out_of_range);
+  EXPECT_EQ(lzw::PowerOfTwo(0), 1);
+  EXPECT_EQ(lzw::PowerOfTwo(8), 256);
+  EXPECT_EQ(lzw::PowerOfTwo(31), INT32_MIN);
+  EXPECT_THROW(lzw::PowerOfTwo(32), std::out_of_range);
+  EXPECT_THROW(lzw::PowerOfTwo(-1), std::out_of_range);
 }
 
 TEST(GifEncoder, PutCodeAppendsLowBitsAndNothingForZeroBits) {
-  GifEncoderState gif;
-  gif.PutCode(0x1FF, 0);
-  gif.PutCode(0x1FF, -3);
-  EXPECT_EQ(gif.PendingBits(), 0);
-  gif.EmitClear();
-  EXPECT_EQ(gif.PendingBits(), 9);
-  gif.PutCode(0x7FFF, 3);
-  EXPECT_EQ(gif.PendingBits(), 12);
+  lzw::CodeStream stream;
+  lzw::Dictionary dictionary;
+  stream.PutCode(0x1FF, 0);
+  stream.PutCode(0x1FF, -3);
+  EXPECT_EQ(stream.PendingBits(), 0);
+  lzw::EmitClear(dictionary, stream);
+  EXPECT_EQ(stream.PendingBits(), 9);
+  stream.PutCode(0x7FFF, 3);
+  EXPECT_EQ(stream.PendingBits(), 12);
+  // 256 then 0b111, least significant bit first: 0x00, then bit 0 of 256's ninth bit and 111.
+  Bytes out;
+  stream.Finish(out);
+  EXPECT_EQ(out, (Bytes{2, 0x00, 0x0F, 0}));
 }
 
 TEST(GifEncoder, KeysOfDifferentSplitsStayApart) {

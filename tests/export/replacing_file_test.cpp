@@ -29,25 +29,33 @@ const Bytes kOld(5000, 0xEE);
 // Fails the chosen operation with the chosen error; everything else goes to the real files.
 class FailingLayer : public FileLayer {
  public:
-  enum class Step { Create, Write, Close, Rename };
+  enum class Step { Create, Write, Close, Rename, Sync, Chmod };
   FailingLayer(Step step, int error) : step_(step), error_(error) {}
-  int CreateNew(const std::string& path, int& fd) override {
-    return step_ == Step::Create ? error_ : FileLayer::CreateNew(path, fd);
+  int CreateNew(int folderFd, const std::string& name, int& fd) override {
+    if (step_ == Step::Create) return error_;
+    const int e = FileLayer::CreateNew(folderFd, name, fd);
+    if (e == 0) created_ = fd;
+    return e;
   }
+  int Sync(int fd) override { return step_ == Step::Sync ? error_ : FileLayer::Sync(fd); }
+  int Chmod(int fd, mode_t mode) override { return step_ == Step::Chmod ? error_ : FileLayer::Chmod(fd, mode); }
   int Write(int fd, const std::uint8_t* data, std::size_t n) override {
     return step_ == Step::Write ? error_ : FileLayer::Write(fd, data, n);
   }
+  // Counts and fails the temporary file's close; the folder's descriptor closes as usual.
   int Close(int fd) override {
     const int real = FileLayer::Close(fd);  // the descriptor is released whatever close answers
+    if (fd != created_) return real;
     ++closes;
     return step_ == Step::Close ? error_ : real;
   }
-  int Rename(const std::string& from, const std::string& to) override {
-    return step_ == Step::Rename ? error_ : FileLayer::Rename(from, to);
+  int Rename(int folderFd, const std::string& from, const std::string& to) override {
+    return step_ == Step::Rename ? error_ : FileLayer::Rename(folderFd, from, to);
   }
   int closes = 0;
 
  private:
+  int created_ = -1;
   Step step_;
   int error_;
 };
@@ -180,7 +188,9 @@ INSTANTIATE_TEST_SUITE_P(EveryStep, WriterFaults,
                          ::testing::Values(FaultCase{"CreatePermissionDenied", FailingLayer::Step::Create, EACCES},
                                            FaultCase{"WriteDiskFull", FailingLayer::Step::Write, ENOSPC},
                                            FaultCase{"CloseInputOutput", FailingLayer::Step::Close, EIO},
-                                           FaultCase{"RenameReadOnlyFs", FailingLayer::Step::Rename, EROFS}),
+                                           FaultCase{"RenameReadOnlyFs", FailingLayer::Step::Rename, EROFS},
+                                           FaultCase{"SyncInputOutput", FailingLayer::Step::Sync, EIO},
+                                           FaultCase{"ChmodNotPermitted", FailingLayer::Step::Chmod, EPERM}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -81,8 +81,8 @@ const std::vector<Writer>& Writers() {
 
 class CountingFiles final : public FileLayer {
  public:
-  int CreateNew(const std::string& path, int& fd) override {
-    const int e = FileLayer::CreateNew(path, fd);
+  int CreateNew(int folderFd, const std::string& name, int& fd) override {
+    const int e = FileLayer::CreateNew(folderFd, name, fd);
     if (e == 0) open_.insert(fd);
     return e;
   }

@@ -39,7 +39,9 @@ class SprReaderTest : public testing::Test {
   }
 
   OpenOutcome Open(const std::string& path) {
-    return OpenSpr(path, header_, frames_, [this](const Warning& w) { warnings_.push_back(w); });
+    const OpenResult opened = OpenSpr(path, header_, frames_);
+    if (opened.warning) warnings_.push_back(*opened.warning);
+    return opened.outcome;
   }
 
   std::filesystem::path dir_;
@@ -78,7 +80,7 @@ TEST_F(SprReaderTest, WrongSignatureWarnsOnceAndOpensAnEmptySprite) {
   layout.Signature[2] = 0x02;  // "SP" 2 1
   layout.Signature[3] = 0x01;
   ASSERT_EQ(Open(Write("three.spr", BuildSpr(kThreeFrames, RampFilePalette()))), OpenOutcome::Opened);
-  ASSERT_EQ(Open(Write("swapped.spr", BuildSpr(kThreeFrames, RampFilePalette(), layout))), OpenOutcome::Opened);
+  ASSERT_EQ(Open(Write("swapped.spr", BuildSpr(kThreeFrames, RampFilePalette(), layout))), OpenOutcome::WrongSignature);
   ASSERT_EQ(warnings_.size(), 1u);
   EXPECT_EQ(warnings_[0].title, "Error de apertura");
   EXPECT_EQ(warnings_[0].text, "Ocurrió un error mientras se intentaba abrir el fichero");
@@ -236,7 +238,7 @@ TEST(LoadSpr, ReadsAnInMemoryImageLikeAFile) {
   MemorySprInput in(file);
   SprHeader header;
   SprFrames frames;
-  ASSERT_EQ(LoadSpr(in, header, frames, {}), OpenOutcome::Opened);
+  ASSERT_EQ(LoadSpr(in, header, frames).outcome, OpenOutcome::Opened);
   EXPECT_EQ(header.Count, 3);
   EXPECT_EQ(frames.size(), 4u);
   EXPECT_EQ(frames[2].Number, 3);

@@ -68,6 +68,9 @@ class DrawFrameTest : public QObject {
   void oddWidthPaintsTheSpareColumn();
   void zeroHeightDoesNotWiden();
   void hugeFrameIsSafe();
+  void zoomEnlargesThePlainDrawing_data();
+  void zoomEnlargesThePlainDrawing();
+  void hugeFrameZoomedIsSafe();
 };
 
 void DrawFrameTest::paletteColorIsBgrToRgb() {
@@ -197,6 +200,65 @@ void DrawFrameTest::hugeFrameIsSafe() {
   QVERIFY(s.buffer.Image().width() <= PictureBox::kMaxStored);
   // Stored row 0 belongs at buffer row 32767, beyond the stored part: nothing stored is painted.
   QCOMPARE(s.buffer.Pixel(0, PictureBox::kMaxStored - 1), kBufferBack);
+}
+
+void DrawFrameTest::zoomEnlargesThePlainDrawing_data() {
+  QTest::addColumn<int>("zoom");
+  QTest::addColumn<int>("width");
+  QTest::addColumn<int>("height");
+  QTest::newRow("2x, 7 x 5") << 2 << 7 << 5;
+  QTest::newRow("3x, 7 x 5") << 3 << 7 << 5;
+  QTest::newRow("3x, 10 x 9") << 3 << 10 << 9;
+  QTest::newRow("8x, 40 x 30, clipped") << 8 << 40 << 30;
+}
+
+// At zoom z the display holds the 1x drawing's frame block enlarged z times, nearest neighbour,
+// with its corner where the placement rule puts the enlarged size.
+void DrawFrameTest::zoomEnlargesThePlainDrawing() {
+  QFETCH(int, zoom);
+  QFETCH(int, width);
+  QFETCH(int, height);
+  const auto stride = static_cast<std::int32_t>(RowStride(width));
+  Surfaces plain;
+  SprFrame a = Patterned(width, height, stride);
+  plain.Draw(a);
+  const int x1 = static_cast<int>(std::floor(284 / 2.0 - a.Width / 2.0));
+  const int y1 = static_cast<int>(std::floor(350 / 3.0 - height / 2.0));
+
+  Surfaces zoomed;
+  SprFrame b = Patterned(width, height, stride);
+  FrameView view{zoom, {}};
+  DrawFrame(zoomed.header, b, zoomed.display, zoomed.buffer, zoomed.scale, view);
+  QCOMPARE(b, a);  // the same widening
+  const int xz = static_cast<int>(std::floor(284 / 2.0 - a.Width * zoom / 2.0));
+  const int yz = static_cast<int>(std::floor(350 / 3.0 - height * zoom / 2.0));
+  for (int dy = 0; dy < zoomed.display.Height(); ++dy) {
+    for (int dx = 0; dx < zoomed.display.Width(); ++dx) {
+      const int col = dx - xz;
+      const int row = dy - yz;
+      const bool inside = col >= 0 && row >= 0 && col < a.Width * zoom && row < height * zoom;
+      const PlatformColor want = inside ? plain.display.Pixel(x1 + col / zoom, y1 + row / zoom) : kDisplayBack;
+      if (zoomed.display.Pixel(dx, dy) != want) QFAIL(qPrintable(QString("display pixel %1,%2").arg(dx).arg(dy)));
+    }
+  }
+}
+
+// The largest frame a file can describe, at the largest zoom, placed and panned to its corners.
+void DrawFrameTest::hugeFrameZoomedIsSafe() {
+  Surfaces s;
+  SprFrame frame{32767, 32767, 0, 1, Bytes(64, 5)};
+  const int side = 32767 * kMaxZoom;
+  const QPoint corners[] = {QPoint(0, 0), QPoint(286 - side, 253 - side)};
+  for (const QPoint pan : {QPoint(1 << 30, 1 << 30), QPoint(-(1 << 30), -(1 << 30))}) {
+    FrameView view{kMaxZoom, pan};
+    DrawFrame(s.header, frame, s.display, s.buffer, s.scale, view);
+    FrameView again = view;
+    QCOMPARE(PlaceFrame(32767, 32767, s.scale, QSize(286, 253), again), corners[pan.x() > 0 ? 0 : 1]);
+    QCOMPARE(again.pan, view.pan);  // the pan kept is the one applied
+  }
+  FrameView over{99, {}};
+  DrawFrame(s.header, frame, s.display, s.buffer, s.scale, over);
+  QCOMPARE(over.zoom, kMaxZoom);
 }
 
 QTEST_MAIN(DrawFrameTest)

@@ -11,20 +11,27 @@
 #include <memory>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QImage>
 #include <QMessageBox>
 #include <QAbstractButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
+#include "export/batch_file_name.h"
+#include "export/bmp_writer.h"
 #include "export/export_command.h"
 #include "export/file_layer.h"
 #include "export/gif_encoder.h"
+#include "export/gif_writer.h"
 #include "tools/gif_readback.h"
 #include "viewer/app_texts.h"
 #include "viewer/dialogs.h"
+#include "viewer/file_filter.h"
 #include "viewer/palette_window.h"
+#include "viewer/viewer_program.h"
 #include "viewer_fixture.h"
 
 using namespace pellmire;
@@ -96,12 +103,8 @@ QStringList FilesUnder(const fs::path& root) {
   return names;
 }
 
-// The main window wired to the real Export command, as the program wires it.
+// The main window with the real Export command.
 struct ExportViewer : Viewer {
-  GifEncoderState gif;
-  ExportViewer() {
-    window.SetExportCommand([this](ExportHost& host) { RunExportCommand(host, gif); });
-  }
   // Clicks Export and answers the save dialog with `path` and entry `index`.
   void Export(const fs::path& path, int index) {
     dialogs.Answer(path.string(), index);
@@ -289,7 +292,12 @@ class ExportWindowTest : public QObject {
   void writerFailure();
   void failedWriteKeepsTheOldFile_data();
   void failedWriteKeepsTheOldFile();
+  void saveDialogAsksBeforeReplacing_data();
   void saveDialogAsksBeforeReplacing();
+  void busyFramingInItsOrder();
+  void numberedFilesAskOnce_data();
+  void numberedFilesAskOnce();
+  void programWiringSharesOneEncoderState();
 
  private:
   SpriteFiles files_;
@@ -352,9 +360,9 @@ void ExportWindowTest::eachForm() {
 
   QCOMPARE(v.dialogs.FileShows().size(), std::size_t{1});
   const ScriptedDialogs::FileShow& shown = v.dialogs.FileShows()[0];
-  QCOMPARE(shown.Mode, FileDialogMode::Save);
-  QCOMPARE(shown.Request.Title, std::string("Export Spr to..."));
-  QCOMPARE(shown.Request.Filter, std::string(kFilterLiteral));
+  QCOMPARE(shown.mode, FileDialogMode::Save);
+  QCOMPARE(shown.request.Title, std::string("Export Spr to..."));
+  QCOMPARE(shown.request.Filter, std::string(kFilterLiteral));
   QVERIFY2(v.dialogs.Messages().empty(), v.dialogs.Messages().empty() ? "" : v.dialogs.Messages()[0].Text.c_str());
   QVERIFY(v.Idle());
   QCOMPARE(v.window.ExportCount(), 3);
@@ -605,8 +613,27 @@ void ExportWindowTest::failedWriteKeepsTheOldFile() {
   QVERIFY(ReadFile(out / "old.img").size() < old.size());
 }
 
-// The program's own save dialog asks before it replaces a file; "No" goes back to the dialog.
+// The program's own save dialog asks before it replaces the chosen file, for the entries that
+// write it; "No" goes back to the dialog. The batch entries never write the chosen name, and
+// Save writes nothing: choosing an existing name there asks nothing.
+void ExportWindowTest::saveDialogAsksBeforeReplacing_data() {
+  QTest::addColumn<QString>("filter");
+  QTest::addColumn<int>("entry");
+  QTest::addColumn<QList<int>>("notWritten");
+  QTest::addColumn<bool>("asks");
+  const QList<int> numbered{4, 5, 6};
+  QTest::newRow("2 Gif Transparent asks") << kFilterLiteral << 2 << numbered << true;
+  QTest::newRow("8 Animated Non Transparent asks") << kFilterLiteral << 8 << numbered << true;
+  QTest::newRow("4 All - Bitmap does not") << kFilterLiteral << 4 << numbered << false;
+  QTest::newRow("5 All - Gif Transparent does not") << kFilterLiteral << 5 << numbered << false;
+  QTest::newRow("Save does not") << "Sprite |*.spr" << 1 << QList<int>{1} << false;
+}
+
 void ExportWindowTest::saveDialogAsksBeforeReplacing() {
+  QFETCH(QString, filter);
+  QFETCH(int, entry);
+  QFETCH(QList<int>, notWritten);
+  QFETCH(bool, asks);
   const QTemporaryDir dir;
   const QString existing = dir.filePath("walk.gif");
   std::ofstream(existing.toStdString()) << "old";
@@ -614,6 +641,7 @@ void ExportWindowTest::saveDialogAsksBeforeReplacing() {
   QtDialogs dialogs;
   QStringList asked;
   int replies = 0;  // the first question is answered No, the second Yes
+  QStringList labelsShown;
   QTimer driver;
   driver.setInterval(5);
   QObject::connect(&driver, &QTimer::timeout, [&] {
@@ -624,20 +652,173 @@ void ExportWindowTest::saveDialogAsksBeforeReplacing() {
       QAbstractButton* reply = box->button(replies++ == 0 ? QMessageBox::No : QMessageBox::Yes);
       QMetaObject::invokeMethod(reply, &QAbstractButton::click, Qt::QueuedConnection);
     } else if (auto* fileDialog = qobject_cast<QFileDialog*>(modal); fileDialog && fileDialog->isVisible()) {
-      fileDialog->selectNameFilter(fileDialog->nameFilters().at(4));
+      labelsShown.clear();
+      if (auto* combo = fileDialog->findChild<QComboBox*>("fileTypeCombo")) {
+        for (int i = 0; i < combo->count(); ++i) labelsShown << combo->itemText(i);
+      }
+      fileDialog->selectNameFilter(fileDialog->nameFilters().at(entry - 1));
       fileDialog->selectFile(existing);
       QMetaObject::invokeMethod(fileDialog, "accept", Qt::QueuedConnection);  // the Save button
     }
   });
   driver.start();
-  const FileDialogAnswer answer = dialogs.ShowSave({"Export Spr to...", kFilterLiteral});
+  FileDialogRequest request{"Export Spr to...", filter.toStdString()};
+  request.entriesNotWritten.assign(notWritten.begin(), notWritten.end());
+  const FileDialogAnswer answer = dialogs.ShowSave(request);
   driver.stop();
 
-  QCOMPARE(asked.size(), 2);
-  QVERIFY2(asked[0].contains("already exists"), qPrintable(asked[0]));
+  QCOMPARE(asked.size(), asks ? 2 : 0);
+  if (asks) QVERIFY2(asked[0].contains("already exists"), qPrintable(asked[0]));
   QCOMPARE(QString::fromStdString(answer.FileName), existing);
-  QCOMPARE(answer.FilterIndex, 5);
+  QCOMPARE(answer.FilterIndex, entry);
   QCOMPARE(ReadFile(existing.toStdString()), (Bytes{'o', 'l', 'd'}));  // asking writes nothing
+  // The entries read as the filter's labels, with no pattern after them (trailing blanks aside).
+  QStringList labels;
+  for (const FilterEntry& e : ParseFilter(filter.toStdString())) labels << QString::fromStdString(e.label).trimmed();
+  QCOMPARE(labelsShown, labels);
+}
+
+// A batch that would replace numbered files asks once, listing them; No writes nothing. The
+// dialog's own question never comes for the batch entries (they pass 4, 5 and 6 as not written).
+void ExportWindowTest::numberedFilesAskOnce_data() {
+  QTest::addColumn<int>("entry");
+  QTest::addColumn<QStringList>("existing");
+  QTest::addColumn<bool>("reply");
+  QTest::addColumn<QString>("question");
+  const QString some = "2 of the 3 files to write already exist:\nwalk-01.gif\nwalk-03.gif\n\nReplace them?";
+  QTest::newRow("none exist") << 5 << QStringList{} << true << "";
+  QTest::newRow("some exist, Yes") << 5 << QStringList{"walk-01.gif", "walk-03.gif"} << true << some;
+  QTest::newRow("some exist, No") << 5 << QStringList{"walk-01.gif", "walk-03.gif"} << false << some;
+  QTest::newRow("one exists, No") << 4 << QStringList{"walk-02.bmp"} << false
+                                  << "1 of the 3 files to write already exists:\nwalk-02.bmp\n\nReplace it?";
+  QTest::newRow("only the chosen name exists") << 6 << QStringList{"walk.gif"} << true << "";
+  QTest::newRow("single file: the dialog asked") << 2 << QStringList{"walk.gif"} << true << "";
+}
+
+void ExportWindowTest::numberedFilesAskOnce() {
+  QFETCH(int, entry);
+  QFETCH(QStringList, existing);
+  QFETCH(bool, reply);
+  QFETCH(QString, question);
+  ExportViewer v;
+  v.Open(files_.Sprite("ask.spr", SampleFrames()));
+  const QTemporaryDir out;
+  const fs::path folder = out.path().toStdString();
+  for (const QString& name : existing) std::ofstream(folder / name.toStdString()) << "old";
+  v.dialogs.Clear();
+  v.dialogs.Reply(reply);
+  v.Export(folder / "walk.gif", entry);
+
+  QCOMPARE(v.dialogs.FileShows().at(0).request.entriesNotWritten, (std::vector<int>{4, 5, 6}));
+  QVERIFY(v.dialogs.Messages().empty());
+  QVERIFY(v.Idle());
+  if (question.isEmpty()) {
+    QVERIFY(v.dialogs.Questions().empty());
+  } else {
+    QCOMPARE(v.dialogs.Questions().size(), std::size_t{1});
+    QCOMPARE(QString::fromStdString(v.dialogs.Questions()[0].Text), question);
+    QCOMPARE(v.dialogs.Questions()[0].Icon, MessageIcon::Question);
+  }
+  const bool writes = question.isEmpty() || reply;
+  for (const QString& name : existing) {
+    const bool old = ReadFile(folder / name.toStdString()) == Bytes{'o', 'l', 'd'};
+    const bool written = entry == 2 ? name == "walk.gif" : name != "walk.gif";
+    QVERIFY2(old == !(writes && written), qPrintable(name));
+  }
+  if (entry != 2 && !writes) QCOMPARE(FilesUnder(folder).size(), existing.size());
+  if (entry != 2 && writes) QCOMPARE(FilesUnder(folder).size(), 3 + (existing.contains("walk.gif") ? 1 : 0));
+}
+
+// What the window shows while it writes, step by step as it happens: the caption first, then the
+// Open, Save and Export buttons in that order; afterwards the same in the same order.
+class StepLog : public QObject {
+ public:
+  explicit StepLog(Spr& window) : window_(window) {
+    window.installEventFilter(this);
+    for (const int index : {kOpenButton, kSaveButton, kExportButton}) window.SprBar().ButtonWidget(index)->installEventFilter(this);
+  }
+  QStringList steps;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &window_ && event->type() == QEvent::WindowTitleChange) {
+      steps << "caption " + window_.windowTitle();
+    } else if (event->type() == QEvent::EnabledChange) {
+      for (const int index : {kOpenButton, kSaveButton, kExportButton}) {
+        QWidget* button = window_.SprBar().ButtonWidget(index);
+        if (watched == button) steps << (button->isEnabled() ? "enable " : "disable ") + QString::number(index);
+      }
+    }
+    return false;
+  }
+
+ private:
+  Spr& window_;
+};
+
+void ExportWindowTest::busyFramingInItsOrder() {
+  ExportViewer v;
+  v.Open(files_.Sprite("framing.spr", SampleFrames()));
+  const QStringList framing{"caption Pellmire - Viewer Spr - Writting", "disable 1", "disable 4", "disable 5",
+                            "caption Pellmire - Viewer Spr",            "enable 1",  "enable 4",  "enable 5"};
+  StepLog log(v.window);
+  v.Export(files_.Path("framing.gif"), 2);
+  QCOMPARE(log.steps, framing);
+  log.steps.clear();
+  v.Export(files_.Path("no-folder/framing.gif"), 2);  // a failed write ends the same way
+  QCOMPARE(log.steps, framing);
+  QCOMPARE(v.dialogs.Messages().size(), std::size_t{1});
+}
+
+// The program's one encoder state, as app/viewer_main.cpp wires it: the image count carries over
+// from export to export, past the wrap of the 512th image, and every dialog entry writes its form.
+// The model replays the same exports through the writers with one state of its own.
+void ExportWindowTest::programWiringSharesOneEncoderState() {
+  std::vector<ArtFrame> art;
+  for (int k = 0; k < 200; ++k) art.push_back({1, 1, {static_cast<std::uint8_t>(k % 7)}, {}});
+  ScriptedDialogs dialogs;
+  ViewerProgram program(dialogs);
+  dialogs.Answer(files_.Sprite("wiring.spr", art));
+  QVERIFY(program.window.SprBar().Click(kOpenButton));
+  const SprHeader header = program.window.Header();
+  const SprFrames frames = program.window.Frames();  // as drawn: frame 1 is stride wide now
+
+  GifEncoderState model;
+  const QTemporaryDir out;
+  const QTemporaryDir expected;
+  const auto check = [&](int entry, const std::string& name, const std::vector<std::string>& written) {
+    dialogs.Answer(out.filePath(QString::fromStdString(name)).toStdString(), entry);
+    QVERIFY(program.window.SprBar().Click(kExportButton));
+    QVERIFY2(dialogs.Messages().empty(), dialogs.Messages().empty() ? "" : dialogs.Messages().back().Text.c_str());
+    for (std::size_t i = 0; i < written.size(); ++i) {
+      const std::string want = expected.filePath("model").toStdString();
+      const SprFrame& frame = entry <= 3 ? frames[0] : frames[i];
+      switch (entry) {
+        case 1: case 4: QVERIFY(SaveFrameBmp(header, frame, want).ok); break;
+        case 2: case 5: QVERIFY(SaveFrameGif(model, header, frame, want, true).ok); break;
+        case 3: case 6: QVERIFY(SaveFrameGif(model, header, frame, want, false).ok); break;
+        default: QVERIFY(SaveAnimatedGif(model, header, frames, want, 200, entry == 7, {}).ok); break;
+      }
+      const std::string got = out.filePath(QString::fromStdString(written[i])).toStdString();
+      QVERIFY2(ReadFile(got) == ReadFile(want), got.c_str());
+    }
+    QCOMPARE(program.gif.ImageCount(), model.ImageCount());
+  };
+  const auto batch = [](const std::string& stem, const char* extension) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= 200; ++i) names.push_back(BatchFileName(stem, i, extension));
+    return names;
+  };
+  for (int round = 1; round <= 3; ++round) check(7, "anim" + std::to_string(round) + ".gif", {"anim" + std::to_string(round) + ".gif"});
+  QVERIFY2(program.gif.ImageCount() < 600, "the count has wrapped");
+  check(1, "one.bmp", {"one.bmp"});
+  check(2, "one89.gif", {"one89.gif"});
+  check(3, "one87.gif", {"one87.gif"});
+  check(4, "bmps.bmp", batch("bmps.bmp", ".bmp"));
+  check(5, "g89s.gif", batch("g89s.gif", ".gif"));
+  check(6, "g87s.gif", batch("g87s.gif", ".gif"));
+  check(7, "a89.gif", {"a89.gif"});
+  check(8, "a87.gif", {"a87.gif"});
 }
 
 QTEST_MAIN(ExportWindowTest)

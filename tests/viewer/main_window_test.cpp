@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include <QAction>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -181,9 +182,9 @@ void MainWindowTest::openShowsFrameOne() {
   Spr& w = v.window;
 
   QCOMPARE(v.dialogs.FileShows().size(), std::size_t{1});
-  QCOMPARE(v.dialogs.FileShows()[0].Mode, FileDialogMode::Open);
-  QCOMPARE(v.dialogs.FileShows()[0].Request.Title, std::string("Open Spr ...."));
-  QCOMPARE(v.dialogs.FileShows()[0].Request.Filter, std::string("Game SPR File |*.spr"));
+  QCOMPARE(v.dialogs.FileShows()[0].mode, FileDialogMode::Open);
+  QCOMPARE(v.dialogs.FileShows()[0].request.Title, std::string("Open Spr ...."));
+  QCOMPARE(v.dialogs.FileShows()[0].request.Filter, std::string("Game SPR File |*.spr"));
   QVERIFY(v.dialogs.Messages().empty());
 
   QCOMPARE(v.Panel(1), std::string("Total Frames :  3"));
@@ -340,9 +341,9 @@ void MainWindowTest::saveWritesNothing() {
   v.window.SprBar().Click(kSaveButton);
 
   QCOMPARE(v.dialogs.FileShows().size(), std::size_t{3});
-  QCOMPARE(v.dialogs.FileShows()[0].Mode, FileDialogMode::Save);
-  QCOMPARE(v.dialogs.FileShows()[0].Request.Title, std::string("Save Spr as..."));
-  QCOMPARE(v.dialogs.FileShows()[0].Request.Filter, std::string("Sprite |*.spr"));
+  QCOMPARE(v.dialogs.FileShows()[0].mode, FileDialogMode::Save);
+  QCOMPARE(v.dialogs.FileShows()[0].request.Title, std::string("Save Spr as..."));
+  QCOMPARE(v.dialogs.FileShows()[0].request.Filter, std::string("Sprite |*.spr"));
   QCOMPARE(v.dialogs.Messages().size(), std::size_t{2});  // none for the cancel
   for (const Message& m : v.dialogs.Messages()) {
     QCOMPARE(m.Text, std::string("no implementado"));
@@ -446,21 +447,19 @@ void MainWindowTest::exportKeyRunsTheCommand() {
   Viewer v;
   v.Open(files_.Sprite("export.spr", NumberedFrames(3)));
   v.window.RepBar().Click(7);  // Next: K = 2
-  int runs = 0;
-  int frameSeen = 0;
-  v.window.SetExportCommand([&](ExportHost& host) {
-    ++runs;
-    frameSeen = host.CurrentFrame();
-    host.SetCaption(kWritingCaption);
-    host.SetFileButtonEnabled(kOpenButton, false);
-    QCOMPARE(host.Header().Count, 3);
-    QCOMPARE(host.Frames().size(), std::size_t{4});
-  });
+  v.dialogs.Clear();
+  const std::string out = files_.Path("export-key.bmp");
+  v.dialogs.Answer(out, 1);  // Bitmap: the current frame
   QVERIFY(v.window.SprBar().Click(kExportButton));
-  QCOMPARE(runs, 1);
-  QCOMPARE(frameSeen, 2);
-  QCOMPARE(v.Caption(), std::string(kWritingCaption));
-  QVERIFY(!v.window.SprBar().ButtonEnabled(kOpenButton));
+  QCOMPARE(v.dialogs.FileShows().size(), std::size_t{1});
+  QCOMPARE(v.dialogs.FileShows()[0].mode, FileDialogMode::Save);
+  QCOMPARE(v.dialogs.FileShows()[0].request.Title, std::string("Export Spr to..."));
+  QCOMPARE(v.window.ExportCount(), 3);
+  QImage written;
+  QVERIFY(written.load(QString::fromStdString(out), "BMP"));
+  QCOMPARE(written.pixelIndex(0, 0), 12);  // frame 2 is index 12 throughout
+  QCOMPARE(v.Caption(), std::string(kAppTitle));
+  QVERIFY(v.window.SprBar().ButtonEnabled(kOpenButton));
 }
 
 void MainWindowTest::closingUnloadsThePaletteWindow() {

@@ -7,13 +7,14 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "viewer/app_texts.h"
 #include "viewer/file_filter.h"
 #include "viewer/palette_window.h"
 #include "viewer/picture_box.h"
-#include "viewer/scripted_dialogs.h"
+#include "tests/viewer/scripted_dialogs.h"
 #include "viewer/sign_space_text.h"
 #include "viewer/status_bar.h"
 #include "viewer/timer.h"
@@ -37,6 +38,7 @@ class ToolkitTest : public QObject {
   void messageBoxWithoutTitleShowsAppTitle();
   void paletteWindowCannotBeClosed();
   void qtDialogsKeepTimersRunning();
+  void boxesTakeTheFocusAndGiveItBack();
 };
 
 void ToolkitTest::signSpaceText_data() {
@@ -88,8 +90,8 @@ void ToolkitTest::filterToQtNameFilters() {
   QCOMPARE(ToQtNameFilters(entries), nameFilters);
   // The labels themselves are never touched.
   if (filter.startsWith("Bitmap ")) {
-    QCOMPARE(entries.at(0).Label, std::string("Bitmap "));
-    QCOMPARE(entries.at(6).Label, std::string("All- Gif Animated Transparent"));
+    QCOMPARE(entries.at(0).label, std::string("Bitmap "));
+    QCOMPARE(entries.at(6).label, std::string("All- Gif Animated Transparent"));
   }
 }
 
@@ -299,6 +301,38 @@ void ToolkitTest::qtDialogsKeepTimersRunning() {
   QVERIFY(answered);
   QCOMPARE(cancelled.FileName, std::string());
   QCOMPARE(cancelled.FilterIndex, 0);
+}
+
+// A box takes the keyboard focus when it opens, so Return (OK) and Escape (No) answer it from the
+// keyboard alone; then the focus is back on the window that owns it.
+void ToolkitTest::boxesTakeTheFocusAndGiveItBack() {
+  QWidget owner;
+  owner.setFocusPolicy(Qt::StrongFocus);
+  owner.show();
+  owner.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&owner));
+  QtDialogs dialogs(&owner);
+  QStringList seen;
+  QTimer driver;
+  driver.setInterval(5);
+  int key = Qt::Key_Return;
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    QWidget* focus = QApplication::focusWidget();
+    if (box == nullptr || focus == nullptr || !box->isAncestorOf(focus)) return;
+    seen << box->text();
+    QMetaObject::invokeMethod(focus, [focus, &key] { QTest::keyClick(focus, static_cast<Qt::Key>(key)); },
+                              Qt::QueuedConnection);
+  });
+  driver.start();
+  dialogs.MsgBox("no implementado", MessageIcon::None);
+  QCOMPARE(seen, QStringList{"no implementado"});
+  QTRY_COMPARE(QApplication::focusWidget(), &owner);
+  key = Qt::Key_Escape;
+  QVERIFY(!dialogs.AskYesNo("Replace them?"));
+  QCOMPARE(seen, (QStringList{"no implementado", "Replace them?"}));
+  QTRY_COMPARE(QApplication::focusWidget(), &owner);
+  driver.stop();
 }
 
 QTEST_MAIN(ToolkitTest)

@@ -8,10 +8,11 @@
 
 #include <QTemporaryDir>
 
+#include "export/gif_encoder.h"
 #include "sprite/frame_unpack.h"
 #include "tools/spr_builder.h"
 #include "viewer/main_window.h"
-#include "viewer/scripted_dialogs.h"
+#include "tests/viewer/scripted_dialogs.h"
 
 namespace pellmire::testing {
 
@@ -60,7 +61,8 @@ class SpriteFiles {
 // The main window with scripted dialogs, clicked as a user would.
 struct Viewer {
   ScriptedDialogs dialogs;
-  Spr window{dialogs};
+  GifEncoderState gif;
+  Spr window{dialogs, gif};
 
   // Clicks Open and answers the dialog with `path` ("" cancels).
   void Open(const std::string& path) {

@@ -1,4 +1,4 @@
-#include "viewer/scripted_dialogs.h"
+#include "tests/viewer/scripted_dialogs.h"
 
 namespace pellmire {
 
@@ -14,6 +14,15 @@ FileDialogAnswer ScriptedDialogs::ShowFile(FileDialogMode mode, const FileDialog
 void ScriptedDialogs::ShowMessage(const Message& message) {
   messages_.push_back(message);
   if (WhileOpen) WhileOpen();
+}
+
+bool ScriptedDialogs::ShowQuestion(const Message& question) {
+  questions_.push_back(question);
+  if (WhileOpen) WhileOpen();
+  if (replies_.empty()) return true;
+  const bool yes = replies_.front();
+  replies_.pop_front();
+  return yes;
 }
 
 }  // namespace pellmire

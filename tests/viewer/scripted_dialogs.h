@@ -1,4 +1,4 @@
-// Dialogs that answer from a script and record what was shown: for tests and the screenshot tool.
+// Dialogs that answer from a script and record what was shown, for the widget tests.
 #pragma once
 
 #include <deque>
@@ -12,33 +12,41 @@ namespace pellmire {
 class ScriptedDialogs final : public Dialogs {
  public:
   struct FileShow {
-    FileDialogMode Mode;
-    FileDialogRequest Request;
+    FileDialogMode mode;
+    FileDialogRequest request;
   };
 
   // The next file dialog answers with this path and entry; an empty queue answers as a cancel.
   void Answer(const std::string& path, int filterIndex = 1) { answers_.push_back({path, filterIndex}); }
   void Cancel() { answers_.push_back({}); }
+  // The next question answers Yes (true) or No; an empty queue answers Yes.
+  void Reply(bool yes) { replies_.push_back(yes); }
 
   // Runs while a dialog or box is "open", as the user's event loop would (timer ticks, clicks).
   std::function<void()> WhileOpen;
 
   const std::vector<Message>& Messages() const { return messages_; }
   const std::vector<FileShow>& FileShows() const { return fileShows_; }
+  // Questions are kept apart from the messages (boxes with one OK button).
+  const std::vector<Message>& Questions() const { return questions_; }
   void Clear() {
     messages_.clear();
     fileShows_.clear();
+    questions_.clear();
   }
 
   FileDialogAnswer ShowFile(FileDialogMode mode, const FileDialogRequest& request) override;
 
  protected:
   void ShowMessage(const Message& message) override;
+  bool ShowQuestion(const Message& question) override;
 
  private:
   std::deque<FileDialogAnswer> answers_;
   std::vector<Message> messages_;
   std::vector<FileShow> fileShows_;
+  std::deque<bool> replies_;
+  std::vector<Message> questions_;
 };
 
 }  // namespace pellmire

@@ -1,0 +1,138 @@
+// The real converter against hostile input and limits: a sprite whose frames would take more
+// memory than the budget, a write past the file size limit (ulimit -f), and an interrupting
+// signal. Each runs pellmire-export as a child process through the shell.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <algorithm>
+#include <fstream>
+#include <vector>
+#include <string>
+
+#include "tools/spr_builder.h"
+
+namespace pellmire {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ShellRun {
+  int status = -1;  // the shell's exit status
+  std::string output;
+};
+
+// Runs `command` with sh, standard error joined to standard output.
+ShellRun Shell(const std::string& command) {
+  ShellRun run;
+  FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+  char chunk[4096];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, p)) > 0;) run.output.append(chunk, n);
+  const int status = ::pclose(p);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+class ConverterSafety : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("pellmire-conv-safety-" + std::to_string(::getpid()) + "-" +
+                                        testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Write(const std::string& name, const Bytes& bytes) {
+    const fs::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path.string();
+  }
+  std::string Exe() const { return PELLMIRE_EXPORT_EXE; }
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  fs::path dir_;
+};
+
+// Three empty frames of 32767 x 32767: 1,050 bytes that would become 3 GB of BMP files.
+Bytes HugeEmptyFrames() {
+  return tools::BuildSpr({{32767, 32767, {}, Bytes{}}, {32767, 32767, {}, Bytes{}}, {32767, 32767, {}, Bytes{}}},
+                         tools::RampFilePalette());
+}
+
+TEST_F(ConverterSafety, AFileOverTheBudgetIsRefusedAndNothingIsWritten) {
+  const std::string in = Write("huge.spr", HugeEmptyFrames());
+  const ShellRun run = Shell(Exe() + " --form all-bmp " + in + " " + (dir_ / "out.bmp").string());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output,
+            "Ocurrió un error mientras se intentaba abrir el fichero\n"
+            "The frames would take 3 GB of memory; the limit is 1 GB.\n");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"huge.spr"});
+}
+
+TEST_F(ConverterSafety, MaxDecodedSetsTheBudget) {
+  const std::string in = Write("small.spr", tools::BuildSpr({{8, 8, Bytes(64, 3), {}}}, tools::RampFilePalette()));
+  const std::string out = (dir_ / "out.bmp").string();
+  ShellRun run = Shell(Exe() + " --form bmp --max-decoded 63 " + in + " " + out);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("The frames would take 64 bytes of memory; the limit is 63 bytes."), std::string::npos) << run.output;
+  run = Shell(Exe() + " --form bmp --max-decoded 64 " + in + " " + out);
+  EXPECT_EQ(run.status, 0) << run.output;
+  run = Shell(Exe() + " --form bmp --max-decoded 4G " + Write("huge.spr", HugeEmptyFrames()) + " /dev/null");
+  EXPECT_EQ(run.status, 0) << run.output;  // 3 GB of grid within a 4 GB budget, written to /dev/null
+  run = Shell(Exe() + " --form bmp --max-decoded lots " + in + " " + out);
+  EXPECT_EQ(run.status, 2);
+}
+
+TEST_F(ConverterSafety, AWritePastTheFileSizeLimitIsAWriteError) {
+  // 400 x 400 pixels: a BMP of 161,078 bytes, over a limit of 100 blocks of 512 bytes.
+  const std::string in = Write("big.spr", tools::BuildSpr({{400, 400, Bytes(160000, 5), {}}}, tools::RampFilePalette()));
+  const std::string out = (dir_ / "out.bmp").string();
+  const ShellRun run = Shell("ulimit -f 100; " + Exe() + " --form bmp " + in + " " + out);
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_EQ(run.output, "Ocurrió un error mientras se intentaba escribir el fichero\n" + out + ": File too large\n");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"big.spr"});
+}
+
+// A long animation, and the signal from the shell once the temporary file exists.
+TEST_F(ConverterSafety, AnInterruptedExportLeavesNoTemporaryFileAndTheConventionalStatus) {
+  std::vector<tools::ArtFrame> frames;
+  // 180 x 180 of noise packs to 32,400 bytes, just inside a record's 16-bit packed size.
+  Bytes noise(180 * 180);
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>(1 + (i * 2654435761u >> 13) % 255);
+  for (int k = 0; k < 1000; ++k) frames.push_back({180, 180, noise, {}});
+  const std::string in = Write("long.spr", tools::BuildSpr(frames, tools::RampFilePalette()));
+  const std::string out = (dir_ / "anim.gif").string();
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::execl(PELLMIRE_EXPORT_EXE, PELLMIRE_EXPORT_EXE, "--form", "anim-opaque", in.c_str(), out.c_str(), nullptr);
+      ::_exit(127);
+    }
+    // Waits, without sleeping, until the converter has its temporary file (or has ended).
+    bool seen = false;
+    while (!seen && ::waitpid(child, nullptr, WNOHANG) == 0) {
+      for (const auto& e : fs::directory_iterator(dir_)) seen = seen || e.path().filename().string().rfind(".pellmire-", 0) == 0;
+    }
+    ASSERT_TRUE(seen) << "the export ended before the signal could be sent";
+    ::kill(child, sig);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    // Died of the signal itself: a shell reports 128 + its number.
+    ASSERT_TRUE(WIFSIGNALED(status)) << strsignal(sig);
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"long.spr"}) << strsignal(sig);
+  }
+}
+
+}  // namespace
+}  // namespace pellmire

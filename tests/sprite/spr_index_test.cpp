@@ -1,0 +1,201 @@
+// The reader's first pass and its budget: records sized from their packed data without pixels,
+// frames decoded one at a time from the index, and files whose frames would take more memory
+// than the budget refused before anything is allocated.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "sprite/byte_size.h"
+#include "sprite/frame_unpack.h"
+#include "sprite/spr_reader.h"
+#include "tools/spr_builder.h"
+
+namespace pellmire {
+namespace {
+
+using tools::ArtFrame;
+using tools::BuildSpr;
+using tools::RampFilePalette;
+
+const std::vector<ArtFrame> kThreeFrames = {
+    {3, 2, {5, 0, 0, 0, 7, 8}, {}},
+    {4, 1, {1, 2, 3, 4}, {}},
+    {1, 2, {9, 0}, {}},
+};
+
+// Pairs (0, 255): every two packed bytes decode to 255 pixels.
+Bytes LongRuns(std::size_t pairs) {
+  Bytes b;
+  for (std::size_t i = 0; i < pairs; ++i) b.insert(b.end(), {0, 255});
+  return b;
+}
+
+TEST(ScanSpr, SizesEveryRecordAndDecodesEachFrameAsLoadSprDoes) {
+  const Bytes file = BuildSpr(kThreeFrames, RampFilePalette());
+  MemorySprInput in(file);
+  const ScanResult scan = ScanSpr(in);
+  ASSERT_EQ(scan.result.outcome, OpenOutcome::Opened);
+  EXPECT_FALSE(scan.result.warning);
+  EXPECT_EQ(scan.index.header.Count, 3);
+  EXPECT_EQ(scan.index.header.Palette, ConvertPalette(RampFilePalette()));
+  ASSERT_EQ(scan.index.frames.size(), 3u);
+  const SprIndexEntry& first = scan.index.frames[0];
+  EXPECT_EQ(first.Width, 3);
+  EXPECT_EQ(first.Height, 2);
+  EXPECT_EQ(first.PackedSize, 5);
+  EXPECT_EQ(first.Number, 1);
+  EXPECT_EQ(first.DataOffset, 8u + 6u);  // header, then width, height and packed size
+  EXPECT_EQ(first.DecodedPixels, 6);
+  EXPECT_EQ(first.UnpackedBytes, 8u);
+  EXPECT_EQ(scan.index.frames[1].DataOffset, 8u + 6u + 5u + 6u);
+  EXPECT_EQ(scan.index.frames[1].UnpackedBytes, 4u);
+  EXPECT_EQ(scan.index.frames[2].UnpackedBytes, 8u);
+  EXPECT_EQ(scan.index.decodedBytes, 8u + 4u + 8u);
+
+  SprHeader header;
+  SprFrames frames;
+  MemorySprInput again(file);
+  ASSERT_EQ(LoadSpr(again, header, frames).outcome, OpenOutcome::Opened);
+  // Frames come back in any order from the index, each exactly as a whole open reads it.
+  for (int k : {2, 0, 1}) {
+    const FrameRead read = ReadIndexedFrame(in, scan.index.frames[static_cast<std::size_t>(k)]);
+    ASSERT_TRUE(read.ok()) << read.why;
+    EXPECT_EQ(read.frame, frames[static_cast<std::size_t>(k)]);
+    EXPECT_EQ(read.frame.Pixels.size(), scan.index.frames[static_cast<std::size_t>(k)].UnpackedBytes);
+  }
+}
+
+// A frame that decodes to fewer pixels than its height asks for still counts its whole grid: the
+// drawing and every writer use stride x height.
+TEST(ScanSpr, AShortFrameCountsItsWholeGrid) {
+  const Bytes file = BuildSpr({{5, 3, {}, Bytes{9}}}, RampFilePalette());
+  MemorySprInput in(file);
+  const ScanResult scan = ScanSpr(in);
+  ASSERT_EQ(scan.index.frames.size(), 1u);
+  EXPECT_EQ(scan.index.frames[0].UnpackedBytes, 4u);  // one pixel and its padding
+  EXPECT_EQ(scan.index.frames[0].DecodedBytes, 24u);  // 3 rows of 8
+}
+
+TEST(ScanSpr, WrongSignatureGivesAnEmptyIndexAndTheWarning) {
+  tools::SprLayout layout;
+  layout.Signature[0] = 'X';
+  const Bytes file = BuildSpr(kThreeFrames, RampFilePalette(), layout);
+  MemorySprInput in(file);
+  const ScanResult scan = ScanSpr(in);
+  EXPECT_EQ(scan.result.outcome, OpenOutcome::WrongSignature);
+  ASSERT_TRUE(scan.result.warning);
+  EXPECT_EQ(scan.result.warning->text, kOpenErrorText);
+  EXPECT_EQ(scan.index.header, SprHeader{});
+  EXPECT_TRUE(scan.index.frames.empty());
+}
+
+TEST(ScanSpr, AFileChangedAfterTheScanIsReportedNotDecoded) {
+  Bytes file = BuildSpr({{2, 2, {1, 2, 3, 4}, {}}}, RampFilePalette());
+  MemorySprInput in(file);
+  const ScanResult scan = ScanSpr(in);
+  ASSERT_EQ(scan.result.outcome, OpenOutcome::Opened);
+  file[scan.index.frames[0].DataOffset + 2] = 0;  // 3, 4 becomes a run of 4 pixels
+  const FrameRead read = ReadIndexedFrame(in, scan.index.frames[0]);
+  EXPECT_FALSE(read.ok());
+  EXPECT_EQ(read.why, "The file changed while it was read, at frame 1.");
+}
+
+// --- The budget ---------------------------------------------------------------------------------
+
+struct BudgetCase {
+  std::string name;
+  std::vector<ArtFrame> frames;
+  std::uint64_t limit;
+  std::string why;  // empty: the file opens
+};
+
+void PrintTo(const BudgetCase& c, std::ostream* os) { *os << c.name; }
+
+class BudgetTest : public testing::TestWithParam<BudgetCase> {};
+
+// Each case is a small file whose frames would take far more memory than it is long.
+TEST_P(BudgetTest, RefusesBeforeAllocatingAndKeepsTheCallersSprite) {
+  const Bytes file = BuildSpr(GetParam().frames, RampFilePalette());
+  MemorySprInput in(file);
+  SprHeader header{1, Bytes(1024, 7)};
+  SprFrames frames{SprFrame{1, 1, 1, 1, {3, 0, 0, 0}}, SprFrame{}};
+  const SprHeader headerBefore = header;
+  const SprFrames framesBefore = frames;
+  const OpenResult opened = LoadSpr(in, header, frames, OpenLimits{GetParam().limit});
+  if (GetParam().why.empty()) {
+    EXPECT_EQ(opened.outcome, OpenOutcome::Opened);
+    EXPECT_FALSE(opened.warning);
+    return;
+  }
+  EXPECT_EQ(opened.outcome, OpenOutcome::Damaged);
+  ASSERT_TRUE(opened.warning);
+  EXPECT_EQ(opened.warning->title, "Error de apertura");
+  EXPECT_EQ(opened.warning->text, "Ocurrió un error mientras se intentaba abrir el fichero\n" + GetParam().why);
+  EXPECT_EQ(header, headerBefore);
+  EXPECT_EQ(frames, framesBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BudgetTest,
+    testing::Values(
+        // 3 x 32768 x 32767 bytes of grid and no pixel data at all: a 1,050-byte file.
+        BudgetCase{"EmptyHugeFramesCountTheirGrid",
+                   {{32767, 32767, {}, Bytes{}}, {32767, 32767, {}, Bytes{}}, {32767, 32767, {}, Bytes{}}},
+                   kDefaultMaxDecoded,
+                   "The frames would take 3 GB of memory; the limit is 1 GB."},
+        // Width 1: each of the 16383 x 255 pixels becomes a 4-byte row, 16,710,660 bytes from 32 KB.
+        BudgetCase{"LongRunsInANarrowFrameCountTheirRows",
+                   {{1, 1, {}, LongRuns(16383)}},
+                   16'000'000,
+                   "The frames would take 15.9 MB of memory; the limit is 15.3 MB."},
+        BudgetCase{"ExactlyTheLimitOpens", {{1, 1, {}, LongRuns(16383)}}, 16'710'660, ""},
+        BudgetCase{"OneByteOverIsRefused",
+                   {{4, 2, {1, 2, 3, 4, 5, 6, 7, 8}, {}}, {2, 1, {1, 1}, {}}},
+                   11,
+                   "The frames would take 12 bytes of memory; the limit is 11 bytes."}),
+    [](const testing::TestParamInfo<BudgetCase>& row) { return row.param.name; });
+
+TEST(Budget, OpenSprRefusesAFileOnDiskTheSameWay) {
+  const auto path = std::filesystem::temp_directory_path() / ("pellmire-budget-" + std::to_string(::getpid()) + ".spr");
+  const Bytes file = BuildSpr({{32767, 32767, {}, Bytes{}}, {32767, 32767, {}, Bytes{}}}, RampFilePalette());
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  SprHeader header;
+  SprFrames frames;
+  const OpenResult opened = OpenSpr(path.string(), header, frames);
+  std::filesystem::remove(path);
+  EXPECT_EQ(opened.outcome, OpenOutcome::Damaged);
+  ASSERT_TRUE(opened.warning);
+  EXPECT_NE(opened.warning->text.find("\nThe frames would take 2 GB of memory; the limit is 1 GB."), std::string::npos);
+  EXPECT_TRUE(frames.empty());
+}
+
+// --- Sizes in words -----------------------------------------------------------------------------
+
+TEST(ByteSize, FormatsInTheLargestWholeUnit) {
+  EXPECT_EQ(FormatByteSize(0), "0 bytes");
+  EXPECT_EQ(FormatByteSize(1), "1 byte");
+  EXPECT_EQ(FormatByteSize(1023), "1023 bytes");
+  EXPECT_EQ(FormatByteSize(1024), "1 KB");
+  EXPECT_EQ(FormatByteSize(1536), "1.5 KB");
+  EXPECT_EQ(FormatByteSize(std::uint64_t{1} << 30), "1 GB");
+  EXPECT_EQ(FormatByteSize(27'165'637'632), "25.3 GB");
+}
+
+TEST(ByteSize, ParsesNumbersWithUnitsOf1024) {
+  const std::vector<std::pair<std::string, std::optional<std::uint64_t>>> rows = {
+      {"1073741824", 1073741824}, {"1G", std::uint64_t{1} << 30}, {"1GiB", std::uint64_t{1} << 30},
+      {"1gb", std::uint64_t{1} << 30}, {"512M", 512u << 20}, {"1.5k", 1536}, {"100 MB", 100u << 20},
+      {"0", 0}, {"7B", 7}, {"", std::nullopt}, {"G", std::nullopt}, {"-1G", std::nullopt},
+      {"1X", std::nullopt}, {"1.5", std::nullopt}, {"20000000P", std::nullopt}, {"99999999999999999999", std::nullopt},
+  };
+  for (const auto& [text, want] : rows) EXPECT_EQ(ParseByteSize(text), want) << '"' << text << '"';
+}
+
+}  // namespace
+}  // namespace pellmire
