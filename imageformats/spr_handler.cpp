@@ -1,5 +1,7 @@
 #include "imageformats/spr_handler.h"
 
+#include <algorithm>
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QImage>

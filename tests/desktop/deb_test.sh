@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package with `cpack -G DEB` into a temporary folder and checks it: its files
-# are exactly the installed ones under /usr, and dpkg-shlibdeps found the libraries of both Qt
-# versions and the C++ runtime among its dependencies.
+# are exactly the installed ones under /usr, dpkg-shlibdeps found the libraries of both Qt
+# versions, libpng and the C++ runtime among its dependencies, and the unpacked programs and
+# plugins find every library they need.
 #   deb_test.sh BUILD_DIR EXPECTED_FILE...   (paths relative to the prefix /usr)
 # Exits 77 (skipped) when dpkg-deb or dpkg-shlibdeps is not installed.
 set -euo pipefail
@@ -35,4 +36,14 @@ needed=(libc6 libstdc++6 libpng16-16 libqt6core6 libqt6gui6 libqt6widgets6)
 for lib in "${needed[@]}"; do
   [[ ", $depends" == *", $lib "* || ", $depends" == *", $lib,"* ]] || { echo "FAIL: $lib missing from Depends"; fail=1; }
 done
+
+# Unpacked, every program and plugin finds all its libraries on this system.
+dpkg-deb -x "$deb" "$work/root"
+while IFS= read -r elf; do
+  if ldd "$elf" | grep -q 'not found'; then
+    echo "FAIL: ${elf#"$work/root"} needs a library that is not found:"
+    ldd "$elf" | grep 'not found'
+    fail=1
+  fi
+done < <(find "$work/root" -type f \( -perm -u+x -o -name '*.so' \))
 exit $fail
