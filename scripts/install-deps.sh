@@ -9,9 +9,11 @@ job_packages() {
   case "$1" in
     run)  # a compiler, CMake, and Qt 6 Widgets; the viewer's fallback font
       echo build-essential cmake ninja-build pkg-config qt6-base-dev libgl1-mesa-dev libpng-dev fonts-dejavu-core ;;
-    test)  # GoogleTest for the pure code; giflib, an independent GIF decoder, reads files back
+    test)  # GoogleTest for the pure code; giflib, an independent GIF decoder, reads files back;
+           # the viewer under a virtual X server, driven by real key events and grabbed by ImageMagick
       job_packages run
-      echo libgtest-dev libgif-dev ;;
+      echo libgtest-dev libgif-dev
+      echo xvfb xauth xdotool imagemagick ;;
     bench)  # Google Benchmark; giflib is the encoder's peer
       job_packages run
       echo libbenchmark-dev libgif-dev ;;

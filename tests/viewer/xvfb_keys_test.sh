@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# The real program under a virtual X server, driven by real key events (xdotool's XTEST), its
+# window grabbed by ImageMagick:
+#   - `pellmire FILE` opens the file at start;
+#   - Right shows another picture, Left brings back the first one exactly;
+#   - Ctrl+Plus doubles the drawn frame's size;
+#   - with QT_SCALE_FACTOR=2 the frame takes twice the device pixels each way, every sprite pixel
+#     a crisp 2 x 2 square: the grab reduced by point sampling is the 1x grab.
+#   xvfb_keys_test.sh PELLMIRE SAMPLE.spr
+# Exits 77 (skipped) when one of the tools is missing.
+set -euo pipefail
+pellmire="$1"
+sample="$2"
+for tool in xvfb-run xauth xdotool import convert compare; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
+done
+
+if [ -z "${PELLMIRE_IN_XVFB:-}" ]; then
+  export PELLMIRE_IN_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96 -noreset" "$0" "$@"
+fi
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work"
+
+# The display's part of the window, in device pixels: below the file toolbar and its rule, as
+# wide as the window, down to the rule above the playback toolbar.
+display_crop() {  # SCALE
+  local s=$1
+  echo "$((284 * s))x$((253 * s))+0+$((46 * s))"
+}
+
+grab() {  # WINDOW OUT SCALE: the display's part of the window
+  import -window "$1" png:- | convert png:- -crop "$(display_crop "$3")" +repage "$2"
+}
+
+same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" = "0" ]; }
+
+# Grabs until the picture is not `$4` (or until it is, with "same"), at most 200 grabs: the
+# window repaints in its own time after a key.
+grab_until() {  # WINDOW OUT SCALE differs|same REFERENCE
+  for _ in $(seq 200); do
+    grab "$1" "$2" "$3"
+    if [ "$4" = differs ] && ! same "$2" "$5"; then return 0; fi
+    if [ "$4" = same ] && same "$2" "$5"; then return 0; fi
+  done
+  echo "the window never showed the expected picture ($4 $5)"
+  return 1
+}
+
+# The size of what differs from the display's background (its top-left pixel), "W H".
+drawn_size() { convert "$1" -trim -format '%w %h\n' info:; }
+
+start() {  # SCALE: starts the viewer with the sample, waits until it shows the frame
+  QT_SCALE_FACTOR=$1 "$pellmire" "$sample" &
+  pids+=($!)
+  window=$(xdotool search --sync --onlyvisible --pid "$!" --name "^Pellmire - Viewer Spr$" | head -n 1)
+  xdotool windowfocus --sync "$window"
+  convert -size "$((284 * $1))x$((253 * $1))" xc:'rgb(32,89,146)' "$work/empty$1.png"
+  grab_until "$window" "$work/first$1.png" "$1" differs "$work/empty$1.png"
+  settle "$window" "$work/first$1.png" "$1"
+}
+
+# Grabs until two grabs in a row are the same: the window has finished painting.
+settle() {  # WINDOW OUT SCALE
+  for _ in $(seq 200); do
+    cp "$2" "$work/previous.png"
+    grab "$1" "$2" "$3"
+    if same "$2" "$work/previous.png"; then return 0; fi
+  done
+  echo "the window never settled"
+  return 1
+}
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+start 1
+read -r w1 h1 < <(drawn_size "$work/first1.png")
+echo "1x: the first frame draws ${w1} x ${h1}"
+
+xdotool key Right
+grab_until "$window" "$work/second.png" 1 differs "$work/first1.png" || fail "Right did not change the frame"
+echo "Right: another picture"
+
+xdotool key Left
+grab_until "$window" "$work/back.png" 1 same "$work/first1.png" || fail "Left did not bring back the first picture"
+echo "Left: the first picture again, pixel for pixel"
+
+xdotool key ctrl+plus
+grab_until "$window" "$work/zoomed.png" 1 differs "$work/first1.png" || fail "Ctrl+Plus changed nothing"
+settle "$window" "$work/zoomed.png" 1
+read -r w2 h2 < <(drawn_size "$work/zoomed.png")
+[ "$w2" -eq $((2 * w1)) ] && [ "$h2" -eq $((2 * h1)) ] || fail "Ctrl+Plus drew ${w2} x ${h2}, not $((2 * w1)) x $((2 * h1))"
+convert "$work/zoomed.png" -trim +repage -sample 50% "$work/zoomed-reduced.png"
+convert "$work/first1.png" -trim +repage "$work/first1-trimmed.png"
+same "$work/zoomed-reduced.png" "$work/first1-trimmed.png" || fail "the 2x frame is not the 1x frame enlarged"
+echo "Ctrl+Plus: ${w2} x ${h2}, the 1x frame enlarged by nearest neighbour"
+kill "${pids[0]}"
+
+start 2
+read -r wd hd < <(drawn_size "$work/first2.png")
+[ "$wd" -eq $((2 * w1)) ] && [ "$hd" -eq $((2 * h1)) ] || fail "at scale 2 the frame takes ${wd} x ${hd} device pixels, not $((2 * w1)) x $((2 * h1))"
+convert "$work/first2.png" -trim +repage -sample 50% "$work/hidpi-reduced.png"
+same "$work/hidpi-reduced.png" "$work/first1-trimmed.png" || fail "at scale 2 the frame is not crisp 2 x 2 squares"
+geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+[ "$geometry" = "568x700" ] || fail "at scale 2 the window is $geometry device pixels, not 568x700"
+echo "QT_SCALE_FACTOR=2: the frame takes ${wd} x ${hd} device pixels in a 568 x 700 window, crisp"
+echo "PASS"
