@@ -4,6 +4,8 @@
 #   - `pellmire FILE` opens the file at start;
 #   - Right shows another picture, Left brings back the first one exactly;
 #   - Ctrl+Plus doubles the drawn frame's size;
+#   - a message box takes the keyboard focus (Return closes it) and gives it back to the window
+#     (Ctrl+O then opens the Open dialog, Escape closes that);
 #   - with QT_SCALE_FACTOR=2 the frame takes twice the device pixels each way, every sprite pixel
 #     a crisp 2 x 2 square: the grab reduced by point sampling is the 1x grab.
 #   xvfb_keys_test.sh PELLMIRE SAMPLE.spr
@@ -111,4 +113,22 @@ same "$work/hidpi-reduced.png" "$work/first1-trimmed.png" || fail "at scale 2 th
 geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
 [ "$geometry" = "568x700" ] || fail "at scale 2 the window is $geometry device pixels, not 568x700"
 echo "QT_SCALE_FACTOR=2: the frame takes ${wd} x ${hd} device pixels in a 568 x 700 window, crisp"
+kill "${pids[1]}"
+
+# A missing file: the open error stands in front of the window and has the keyboard focus.
+"$pellmire" "$work/missing.spr" &
+pids+=($!)
+box=$(timeout 30 xdotool search --sync --onlyvisible --name '^Error de apertura$' | head -n 1)
+[ -n "$box" ] || fail "no open error for a missing file"
+xdotool key Return
+gone() { ! xdotool search --onlyvisible --name "$1" >/dev/null; }
+for _ in $(seq 500); do gone '^Error de apertura$' && break; done
+gone '^Error de apertura$' || fail "Return did not close the message box"
+xdotool key ctrl+o
+dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^Open Spr \.\.\.\.$' | head -n 1)
+[ -n "$dialog" ] || fail "the focus did not come back to the window: Ctrl+O opened nothing"
+xdotool key Escape
+for _ in $(seq 500); do gone '^Open Spr \.\.\.\.$' && break; done
+gone '^Open Spr \.\.\.\.$' || fail "Escape did not close the Open dialog"
+echo "Focus: Return closes the message box, then Ctrl+O and Escape reach the window and its dialog"
 echo "PASS"
