@@ -20,9 +20,9 @@ job_packages() {
     fuzz)  # libFuzzer and the sanitizers' runtime come with clang
       job_packages run
       echo clang libclang-rt-dev libgif-dev ;;
-    screenshot)  # the viewer under a virtual X server
+    screenshot)  # the viewer under a virtual X server; Nimbus Sans, the font the pictures in docs/ show
       job_packages run
-      echo xvfb xauth ;;
+      echo xvfb xauth fonts-urw-base35 ;;
     *) echo "install-deps.sh: unknown job '$1' (run, test, bench, fuzz, screenshot)" >&2; return 1 ;;
   esac
 }
