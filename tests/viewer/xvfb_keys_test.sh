@@ -44,10 +44,11 @@ grab() {  # WINDOW OUT SCALE: the display's part of the window
 
 same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" = "0" ]; }
 
-# Grabs until the picture is not `$4` (or until it is, with "same"), at most 200 grabs: the
+# Grabs until the picture is not `$4` (or until it is, with "same"), for at most 60 seconds: the
 # window repaints in its own time after a key.
 grab_until() {  # WINDOW OUT SCALE differs|same REFERENCE
-  for _ in $(seq 200); do
+  local deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     grab "$1" "$2" "$3"
     if [ "$4" = differs ] && ! same "$2" "$5"; then return 0; fi
     if [ "$4" = same ] && same "$2" "$5"; then return 0; fi
@@ -71,7 +72,8 @@ start() {  # SCALE: starts the viewer with the sample, waits until it shows the 
 
 # Grabs until two grabs in a row are the same: the window has finished painting.
 settle() {  # WINDOW OUT SCALE
-  for _ in $(seq 200); do
+  local deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     cp "$2" "$work/previous.png"
     grab "$1" "$2" "$3"
     if same "$2" "$work/previous.png"; then return 0; fi
@@ -81,6 +83,10 @@ settle() {  # WINDOW OUT SCALE
 }
 
 fail() { echo "FAIL: $*"; exit 1; }
+
+# Ends a viewer and waits until it is gone, so that no window of it is being torn down while
+# xdotool walks the window tree.
+stop() { kill "$1"; wait "$1" 2>/dev/null || true; }
 
 start 1
 read -r w1 h1 < <(drawn_size "$work/first1.png")
@@ -103,7 +109,7 @@ convert "$work/zoomed.png" -trim +repage -sample 50% "$work/zoomed-reduced.png"
 convert "$work/first1.png" -trim +repage "$work/first1-trimmed.png"
 same "$work/zoomed-reduced.png" "$work/first1-trimmed.png" || fail "the 2x frame is not the 1x frame enlarged"
 echo "Ctrl+Plus: ${w2} x ${h2}, the 1x frame enlarged by nearest neighbour"
-kill "${pids[0]}"
+stop "${pids[0]}"
 
 start 2
 read -r wd hd < <(drawn_size "$work/first2.png")
@@ -113,7 +119,7 @@ same "$work/hidpi-reduced.png" "$work/first1-trimmed.png" || fail "at scale 2 th
 geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
 [ "$geometry" = "568x700" ] || fail "at scale 2 the window is $geometry device pixels, not 568x700"
 echo "QT_SCALE_FACTOR=2: the frame takes ${wd} x ${hd} device pixels in a 568 x 700 window, crisp"
-kill "${pids[1]}"
+stop "${pids[1]}"
 
 # A missing file: the open error stands in front of the window and has the keyboard focus.
 "$pellmire" "$work/missing.spr" &
@@ -122,13 +128,18 @@ box=$(timeout 30 xdotool search --sync --onlyvisible --name '^Error de apertura$
 [ -n "$box" ] || fail "no open error for a missing file"
 xdotool key Return
 gone() { ! xdotool search --onlyvisible --name "$1" >/dev/null; }
-for _ in $(seq 500); do gone '^Error de apertura$' && break; done
+gone_within_a_minute() {
+  local deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do gone "$1" && return 0; done
+  return 1
+}
+gone_within_a_minute '^Error de apertura$' || true
 gone '^Error de apertura$' || fail "Return did not close the message box"
 xdotool key ctrl+o
 dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^Open Spr \.\.\.\.$' | head -n 1)
 [ -n "$dialog" ] || fail "the focus did not come back to the window: Ctrl+O opened nothing"
 xdotool key Escape
-for _ in $(seq 500); do gone '^Open Spr \.\.\.\.$' && break; done
+gone_within_a_minute '^Open Spr \.\.\.\.$' || true
 gone '^Open Spr \.\.\.\.$' || fail "Escape did not close the Open dialog"
 echo "Focus: Return closes the message box, then Ctrl+O and Escape reach the window and its dialog"
 echo "PASS"
