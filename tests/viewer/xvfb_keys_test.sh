@@ -3,7 +3,8 @@
 # window grabbed by ImageMagick:
 #   - `pellmire FILE` opens the file at start;
 #   - Right shows another picture, Left brings back the first one exactly;
-#   - Ctrl+Plus doubles the drawn frame's size;
+#   - Ctrl+Plus doubles the drawn frame's size, Ctrl+0 brings back the 1x picture;
+#   - the mouse wheel over the picture steps to the next frame and back;
 #   - a message box takes the keyboard focus (Return closes it) and gives it back to the window
 #     (Ctrl+O then opens the Open dialog, Escape closes that);
 #   - with QT_SCALE_FACTOR=2 the frame takes twice the device pixels each way, every sprite pixel
@@ -109,6 +110,26 @@ convert "$work/zoomed.png" -trim +repage -sample 50% "$work/zoomed-reduced.png"
 convert "$work/first1.png" -trim +repage "$work/first1-trimmed.png"
 same "$work/zoomed-reduced.png" "$work/first1-trimmed.png" || fail "the 2x frame is not the 1x frame enlarged"
 echo "Ctrl+Plus: ${w2} x ${h2}, the 1x frame enlarged by nearest neighbour"
+
+xdotool key ctrl+0
+grab_until "$window" "$work/reset.png" 1 same "$work/first1.png" || fail "Ctrl+0 did not bring back the 1x picture"
+xdotool mousemove --window "$window" 140 150 click 5  # the wheel towards the user: next frame
+grab_until "$window" "$work/wheeled.png" 1 differs "$work/first1.png" || fail "the wheel did not step the frame"
+xdotool click 4
+grab_until "$window" "$work/wheeled-back.png" 1 same "$work/first1.png" || fail "the wheel did not step back"
+echo "Ctrl+0 and the wheel: the 1x picture, the next frame and back"
+
+# At 8x the 32 x 48 frame is 384 pixels tall, taller than the display: a drag moves it.
+for _ in 2 3 4 5 6 7 8; do xdotool key ctrl+plus; done
+grab_until "$window" "$work/eight.png" 1 differs "$work/first1.png" || fail "Ctrl+Plus changed nothing"
+settle "$window" "$work/eight.png" 1
+xdotool mousemove --window "$window" 140 200 mousedown 1 mousemove --window "$window" 140 100 mouseup 1
+grab_until "$window" "$work/dragged.png" 1 differs "$work/eight.png" || fail "dragging did not move the 8x frame"
+xdotool key shift+Down
+grab_until "$window" "$work/shifted.png" 1 differs "$work/dragged.png" || fail "Shift+Down did not move the 8x frame"
+xdotool key ctrl+0
+grab_until "$window" "$work/reset.png" 1 same "$work/first1.png" || fail "Ctrl+0 did not put the frame back"
+echo "8x: dragging and Shift+Down move the frame; Ctrl+0 puts it back at 1x"
 stop "${pids[0]}"
 
 start 2
