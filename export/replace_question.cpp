@@ -20,13 +20,15 @@ std::vector<std::string> ExistingBatchFiles(const std::string& chosenPath, std::
 
 std::string ReplaceQuestionText(const std::vector<std::string>& existing, std::int32_t count) {
   const bool one = existing.size() == 1;
-  std::string text = std::to_string(existing.size()) + " of the " + std::to_string(count) + " files to write already " +
-                     (one ? "exists:" : "exist:");
+  // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about chains of operator+.
+  std::string text = std::to_string(existing.size());
+  text.append(" of the ").append(std::to_string(count)).append(" files to write already ");
+  text.append(one ? "exists:" : "exist:");
   for (std::size_t i = 0; i < existing.size() && i < kNamesListed; ++i) {
-    text += "\n" + std::filesystem::path(existing[i]).filename().string();
+    text.append("\n").append(std::filesystem::path(existing[i]).filename().string());
   }
-  if (existing.size() > kNamesListed) text += "\nand " + std::to_string(existing.size() - kNamesListed) + " more";
-  text += one ? "\n\nReplace it?" : "\n\nReplace them?";
+  if (existing.size() > kNamesListed) text.append("\nand ").append(std::to_string(existing.size() - kNamesListed)).append(" more");
+  text.append(one ? "\n\nReplace it?" : "\n\nReplace them?");
   return text;
 }
 

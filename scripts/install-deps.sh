@@ -8,14 +8,18 @@ set -euo pipefail
 
 job_packages() {
   case "$1" in
-    run)  # a compiler, CMake, and Qt 6 Widgets; the viewer's fallback font
-      echo build-essential cmake ninja-build pkg-config qt6-base-dev libgl1-mesa-dev libpng-dev fonts-dejavu-core ;;
-    test)  # GoogleTest for the pure code; giflib, an independent GIF decoder, reads files back
+    run)  # a compiler, CMake, Qt 6 Widgets and libpng; the viewer's font where Trebuchet MS is
+          # missing (Nimbus Sans: DejaVu Sans is too wide for the " Export " caption)
+      echo build-essential cmake ninja-build pkg-config qt6-base-dev libgl1-mesa-dev libpng-dev
+      echo fonts-urw-base35 fonts-dejavu-core ;;
+    test)  # GoogleTest for the pure code; giflib, an independent GIF decoder, reads files back;
+           # the viewer under a virtual X server, driven by real key events and grabbed by ImageMagick
       job_packages run
       job_packages desktop
       echo libgtest-dev libgif-dev
       # the converter's PNG files read back by Pillow; its per-file run under GNU parallel
-      echo python3-pil parallel ;;
+      echo python3-pil parallel
+      echo xvfb xauth xdotool imagemagick ;;
     desktop)  # the desktop integration and the programs that test it: the Qt 5 build of the image
       # plugin, PyQt 5 and 6 and the qimgv image viewer (under a virtual X server, screenshots by
       # xwd and ImageMagick), the MIME database and desktop entry tools, the .deb build, and

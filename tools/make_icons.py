@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Draws the viewer's toolbar and window icons into viewer/icons/ (PNG with alpha).
+"""Draws the viewer's toolbar and window icons into viewer/icons/ (PNG with alpha), each at its
+size and at twice its size for high-density screens (name@2x.png).
 
 Run with Debian's Python and Pillow (python3-pil):  /usr/bin/python3 tools/make_icons.py [FOLDER]
 
@@ -15,6 +16,7 @@ import sys
 from PIL import Image, ImageDraw, ImageFilter
 
 SCALE = 8  # supersampling factor
+DENSITY = 1  # device pixels per icon pixel of the file being written: 1, or 2 for the @2x files
 
 # One family of colours for the glyphs: a blue fill that darkens downwards, a dark blue border.
 BLUE_TOP, BLUE_BOTTOM, BLUE_EDGE = (96, 146, 208), (44, 88, 150), (22, 44, 78)
@@ -78,8 +80,9 @@ def layer(pen, top, bottom, edge, border=1.0):
 
 
 def reduce(image, size):
-    """Area-averages a supersampled RGBA image down to `size`, with premultiplied alpha."""
-    return image.convert("RGBa").resize((size, size), Image.BOX).convert("RGBA")
+    """Area-averages a supersampled RGBA image down to `size` (times DENSITY), with premultiplied
+    alpha."""
+    return image.convert("RGBa").resize((size * DENSITY, size * DENSITY), Image.BOX).convert("RGBA")
 
 
 def over(*layers):
@@ -299,8 +302,12 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "viewer", "icons")
     os.makedirs(folder, exist_ok=True)
-    for name, draw in ICONS.items():
-        draw().save(os.path.join(folder, name), optimize=True)
+    global DENSITY
+    # name.png for ordinary screens and name@2x.png, drawn at twice the pixels, which Qt takes on a
+    # screen of device pixel ratio 2.
+    for DENSITY, suffix in ((1, ".png"), (2, "@2x.png")):
+        for name, draw in ICONS.items():
+            draw().save(os.path.join(folder, name[: -len(".png")] + suffix), optimize=True)
 
 
 if __name__ == "__main__":

@@ -15,18 +15,21 @@ namespace {
 constexpr int kPanStep = 16;  // display pixels a Shift+arrow moves the frame
 
 constexpr const char* kKeysTitle = "Pellmire - Keys";
+// A table, so that the message box shows it as rich text in two aligned columns.
 constexpr const char* kKeysText =
-    "Left / Right\tprevious / next frame\n"
-    "Home / End\tfirst / last frame\n"
-    "Space\tplay or pause\n"
-    "L\tloop on or off\n"
-    "Ctrl+O / Ctrl+S / Ctrl+E\topen / save / export\n"
-    "Ctrl+Plus / Ctrl+Minus\tzoom in / out (1\u00d7 to 8\u00d7)\n"
-    "Ctrl+0\tzoom 1\u00d7, placed as at the start\n"
-    "Shift+arrows, or drag\tmove a frame larger than the display\n"
-    "Wheel / Ctrl+Wheel\tprevious or next frame / zoom\n"
-    "Menu or Shift+F10\tthe picture's menu\n"
-    "F1 or ?\tthis list";
+    "<table cellspacing=\"2\">"
+    "<tr><td style=\"padding-right:12px\">Left / Right</td><td>previous / next frame</td></tr>"
+    "<tr><td style=\"padding-right:12px\">Home / End</td><td>first / last frame</td></tr>"
+    "<tr><td style=\"padding-right:12px\">Space</td><td>play or pause</td></tr>"
+    "<tr><td style=\"padding-right:12px\">L</td><td>loop on or off</td></tr>"
+    "<tr><td style=\"padding-right:12px\">Ctrl+O / Ctrl+S / Ctrl+E</td><td>open / save / export</td></tr>"
+    "<tr><td style=\"padding-right:12px\">Ctrl+Plus / Ctrl+Minus</td><td>zoom in / out (1\u00d7 to 8\u00d7)</td></tr>"
+    "<tr><td style=\"padding-right:12px\">Ctrl+0</td><td>zoom 1\u00d7, the frame in its place</td></tr>"
+    "<tr><td style=\"padding-right:12px\">Shift+arrows, or drag</td><td>move a frame larger than the display</td></tr>"
+    "<tr><td style=\"padding-right:12px\">Wheel / Ctrl+Wheel</td><td>previous or next frame / zoom</td></tr>"
+    "<tr><td style=\"padding-right:12px\">Menu or Shift+F10</td><td>the picture's menu</td></tr>"
+    "<tr><td style=\"padding-right:12px\">F1 or ?</td><td>this list</td></tr>"
+    "</table>";
 
 }  // namespace
 

@@ -97,8 +97,9 @@ void Spr::ShowFrameFacts() {
   if (k >= 1 && k - 1 < static_cast<double>(frames_.size())) {
     const auto i = static_cast<std::size_t>(k) - 1;
     const std::int32_t width = i < widthsAsRead_.size() ? widthsAsRead_[i] : frames_[i].Width;
-    facts = "(" + std::to_string(width) + " \u00d7 " + std::to_string(frames_[i].Height) + ", zoom " +
-            std::to_string(view_.zoom) + "\u00d7)";
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about chains of operator+.
+    facts.append("(").append(std::to_string(width)).append(" \u00d7 ").append(std::to_string(frames_[i].Height));
+    facts.append(", zoom ").append(std::to_string(view_.zoom)).append("\u00d7)");
   }
   sprBG_->SetToolTipFacts(facts);
 }

@@ -1,8 +1,9 @@
 // pellmire-screenshot: starts the viewer's main window as the program does, opens a sample
 // through the file dialog's seam, steps to a frame, shows the palette window and writes both
-// windows side by side to a PNG. scripts/screenshot.sh runs it under Xvfb.
+// windows side by side to a PNG. With a zoom (and a pan, in display pixels, as a drag would move
+// the frame) it shows the main window alone. scripts/screenshot.sh runs it under Xvfb.
 //
-//   pellmire-screenshot SAMPLE.spr OUT.png [FRAME]
+//   pellmire-screenshot SAMPLE.spr OUT.png [FRAME [ZOOM [PANX PANY]]]
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -61,12 +62,14 @@ void DrawWindow(QPainter& p, const QPixmap& window, const QString& caption, QPoi
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   if (argc < 3) {
-    std::fprintf(stderr, "usage: pellmire-screenshot SAMPLE.spr OUT.png [FRAME]\n");
+    std::fprintf(stderr, "usage: pellmire-screenshot SAMPLE.spr OUT.png [FRAME [ZOOM [PANX PANY]]]\n");
     return 2;
   }
   const std::string sample = argv[1];
   const QString out = QString::fromLocal8Bit(argv[2]);
   const int frame = argc > 3 ? std::stoi(argv[3]) : 1;
+  const int zoom = argc > 4 ? std::stoi(argv[4]) : 0;
+  const QPoint pan(argc > 6 ? std::stoi(argv[5]) : 0, argc > 6 ? std::stoi(argv[6]) : 0);
 
   SampleDialogs dialogs(sample);
   pellmire::ViewerProgram program(dialogs);
@@ -77,6 +80,24 @@ int main(int argc, char** argv) {
   window.SprBar().Click(pellmire::kOpenButton);
   for (int k = 1; k < frame; ++k) window.RepBar().Click(7);  // Next
   window.RepBar().Click(pellmire::kLoopButton);
+  if (zoom > 0) {
+    window.SetZoom(zoom);
+    window.Pan(pan);
+    Settle(300);
+    QPixmap shot(18 * 2 + window.width(), 38 + 18 + window.height());
+    shot.fill(QColor(214, 218, 224));
+    QPainter painter(&shot);
+    painter.setFont(window.font());
+    DrawWindow(painter, window.grab(), window.windowTitle(), QPoint(18, 38));
+    painter.end();
+    if (!shot.save(out)) {
+      std::fprintf(stderr, "cannot write %s\n", argv[2]);
+      return 1;
+    }
+    std::printf("%s: frame %s, zoom %d, pan %d, %d\n", argv[2], window.FrameInfo().Text(2).c_str(), window.View().zoom,
+                window.View().pan.x(), window.View().pan.y());
+    return 0;
+  }
   window.ViewPalette().trigger();  // "View Palette" only relabels the item...
   window.ViewPalette().trigger();  // ...the second click shows the window
   Settle(300);

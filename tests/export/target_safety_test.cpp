@@ -10,10 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -126,8 +127,14 @@ TEST(TargetSafety, TemporaryNamesAreRandomAndRecognisable) {
     ScopedFileLayer scope(layer);
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(ReplaceFileContents(dir.Path("out.gif"), Bytes{1}).ok);
   }
-  const std::regex pattern(R"(\.pellmire-[A-Za-z0-9]{12}\.tmp)");
-  for (const std::string& name : layer.names) EXPECT_TRUE(std::regex_match(name, pattern)) << name;
+  // ".pellmire-", 12 letters or digits, ".tmp".
+  const auto recognisable = [](const std::string& name) {
+    const std::string prefix = ".pellmire-", suffix = ".tmp";
+    if (name.size() != prefix.size() + 12 + suffix.size()) return false;
+    if (name.compare(0, prefix.size(), prefix) != 0 || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
+    return std::all_of(name.begin() + 10, name.begin() + 22, [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+  };
+  for (const std::string& name : layer.names) EXPECT_TRUE(recognisable(name)) << name;
   EXPECT_EQ(std::set<std::string>(layer.names.begin(), layer.names.end()).size(), 20u);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.gif"});
 }
