@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "app/converter_args.h"
-#include "app/converter_open.h"
+#include "app/converter_stream.h"
 #include "export/gif_encoder.h"
 #include "export/replacing_file.h"
 #include "sprite/spr_reader.h"
@@ -26,9 +26,12 @@ std::optional<ExportArgs> ParseExportArgs(const std::vector<std::string>& args, 
 int RunExport(const ExportArgs& args, std::ostream& out, std::ostream& err) { return RunExport(args, {}, out, err); }
 
 int RunExport(const ExportArgs& args, const ExportSettings& settings, std::ostream& out, std::ostream& err) {
-  SprHeader header;
-  SprFrames frames;
-  if (OpenInput(args.input, header, frames, err, OpenLimits{settings.maxDecoded}) != InputOutcome::Sprite) return 1;
+  OpenResult opened;
+  const auto sprite = StreamedSprite::Open(args.input, OpenLimits{settings.maxDecoded}, opened);
+  if (opened.warning) err << opened.warning->text << '\n';
+  if (!sprite || opened.outcome != OpenOutcome::Opened) return 1;
+  const SprHeader& header = sprite->Header();
+  const FrameSource& frames = *sprite;
 
   const ExportFormInfo& form = FormInfo(args.form);
   if (form.scope == FormScope::OneFrame && args.frame > header.Count) {

@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 
+#include "export/frame_source.h"
 #include "export/gif_encoder.h"
 #include "export/write_result.h"
 #include "sprite/spr_records.h"
@@ -46,11 +47,14 @@ using ByteSink = std::function<bool(std::span<const std::uint8_t>)>;
 WriteResult SaveAnimatedGif(GifEncoderState& gif, const SprHeader& header, const SprFrames& frames,
                             const std::string& path, std::int32_t count, bool transparent,
                             const std::function<void()>& yield, std::int32_t threads = 1);
+WriteResult SaveAnimatedGif(GifEncoderState& gif, const SprHeader& header, const FrameSource& frames,
+                            const std::string& path, std::int32_t count, bool transparent,
+                            const std::function<void()>& yield, std::int32_t threads);
 
 // The same animation into `sink`. Returns the reason when the frames cannot be one animation
-// (checked before anything reaches the sink), "" on success, and "write failed" when the sink
-// refused bytes.
-std::string WriteAnimatedGif(GifEncoderState& gif, const SprHeader& header, const SprFrames& frames,
+// (checked before anything reaches the sink) or a frame cannot be had, "" on success, and
+// "write failed" when the sink refused bytes.
+std::string WriteAnimatedGif(GifEncoderState& gif, const SprHeader& header, const FrameSource& frames,
                              std::int32_t count, bool transparent, const std::function<void()>& yield,
                              std::int32_t threads, const ByteSink& sink);
 
