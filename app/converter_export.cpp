@@ -126,12 +126,21 @@ int RunExport(const ExportArgs& args, std::ostream& out, std::ostream& err) {
         << (header.Count == 1 ? " frame\n" : " frames\n");
     return 2;
   }
+  // "-" is standard output, for the forms that write one file; the file list then stays off it.
+  const bool toStdout = args.output == "-";
+  if (toStdout && !IsSingleFrame(args.form) && args.form != ExportForm::AnimatedTransparent &&
+      args.form != ExportForm::AnimatedNonTransparent) {
+    err << "pellmire-export: \"-\" (standard output) takes the forms that write one file only\n";
+    return 2;
+  }
   GifEncoderState gif;
-  const ExportJob job{args.form, args.output, args.frame, header.Count};
+  const ExportJob job{args.form, toStdout ? std::string(kStandardOutputTarget) : args.output, args.frame, header.Count};
   WriteResult result;
   const FolderSyncBatch syncs;  // numbered files: one folder sync at the end, not one per file
   try {
-    result = WriteExport(gif, header, frames, job, {}, [&out](const std::string& path) { out << path << '\n'; });
+    result = WriteExport(gif, header, frames, job, {}, [&](const std::string& path) {
+      if (!toStdout) out << path << '\n';
+    });
   } catch (const std::bad_alloc&) {
     // The budget keeps every image small enough; a machine short of memory still gets a reason.
     result = WriteResult::Failure(args.output, "Not enough memory");

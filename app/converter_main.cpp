@@ -25,6 +25,7 @@ constexpr const char* kUsage =
     "  --frame  the frame the single-frame forms write, from 1 (default 1)\n"
     "  --max-decoded  refuse a sprite whose frames would take more than SIZE bytes of memory\n"
     "           (units K, M, G of 1024; default 1G); it also bounds what an export writes\n"
+    "OUTPUT - writes the one file of forms 1, 2, 3, 7 and 8 to standard output.\n"
     "Prints each file written. Exit code 0 on success, 1 when the input cannot be read or a file\n"
     "cannot be written, 2 on bad arguments.\n";
 

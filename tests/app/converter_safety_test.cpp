@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <vector>
 #include <string>
 
@@ -100,6 +101,23 @@ TEST_F(ConverterSafety, AWritePastTheFileSizeLimitIsAWriteError) {
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_EQ(run.output, "Ocurrió un error mientras se intentaba escribir el fichero\n" + out + ": File too large\n");
   EXPECT_EQ(Entries(), std::vector<std::string>{"big.spr"});
+}
+
+TEST_F(ConverterSafety, DashWritesTheOneFileToStandardOutput) {
+  const std::string in = Write("s.spr", tools::BuildSpr({{5, 3, Bytes(15, 4), {}}, {2, 2, {1, 2, 3, 4}, {}}}, tools::RampFilePalette()));
+  for (const std::string form : {"bmp", "gif89a", "gif87a", "anim-transparent", "anim-opaque"}) {
+    const std::string file = (dir_ / ("file-" + form)).string();
+    const std::string piped = (dir_ / ("piped-" + form)).string();
+    ASSERT_EQ(Shell(Exe() + " --form " + form + " " + in + " " + file).status, 0);
+    // Through a pipe, so that the output is not a file the converter could replace.
+    const ShellRun run = Shell(Exe() + " --form " + form + " " + in + " - | cat > " + piped);
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::ifstream a(file, std::ios::binary), b(piped, std::ios::binary);
+    const std::string wantBytes((std::istreambuf_iterator<char>(a)), {}), gotBytes((std::istreambuf_iterator<char>(b)), {});
+    EXPECT_EQ(gotBytes, wantBytes) << form;
+  }
+  const ShellRun run = Shell(Exe() + " --form all-bmp " + in + " -");
+  EXPECT_EQ(run.status, 2);
 }
 
 // A long animation, and the signal from the shell once the temporary file exists.
