@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <vector>
 #include <string>
 
@@ -37,6 +36,16 @@ ShellRun Shell(const std::string& command) {
   const int status = ::pclose(p);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::string bytes;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return bytes;
+  char chunk[4096];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.append(chunk, n);
+  std::fclose(f);
+  return bytes;
 }
 
 class ConverterSafety : public testing::Test {
@@ -112,9 +121,7 @@ TEST_F(ConverterSafety, DashWritesTheOneFileToStandardOutput) {
     // Through a pipe, so that the output is not a file the converter could replace.
     const ShellRun run = Shell(Exe() + " --form " + form + " " + in + " - | cat > " + piped);
     EXPECT_EQ(run.status, 0) << run.output;
-    std::ifstream a(file, std::ios::binary), b(piped, std::ios::binary);
-    const std::string wantBytes((std::istreambuf_iterator<char>(a)), {}), gotBytes((std::istreambuf_iterator<char>(b)), {});
-    EXPECT_EQ(gotBytes, wantBytes) << form;
+    EXPECT_EQ(ReadAll(piped), ReadAll(file)) << form;
   }
   const ShellRun run = Shell(Exe() + " --form all-bmp " + in + " -");
   EXPECT_EQ(run.status, 2);

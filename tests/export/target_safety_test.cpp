@@ -10,10 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -106,7 +107,9 @@ TEST(TargetSafety, SpecialBitsAreDroppedAndTheOwnerKept) {
   ASSERT_EQ(::chmod(target.c_str(), 06755), 0);
   const bool root = ::geteuid() == 0;
   // As root, the file belongs to another user (nobody) and must stay theirs.
-  if (root) ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+  if (root) {
+    ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+  }
   ASSERT_TRUE(ReplaceFileContents(target, Bytes{2}).ok);
   struct stat st {};
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
@@ -124,8 +127,12 @@ TEST(TargetSafety, TemporaryNamesAreRandomAndRecognisable) {
     ScopedFileLayer scope(layer);
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(ReplaceFileContents(dir.Path("out.gif"), Bytes{1}).ok);
   }
-  const std::regex pattern(R"(\.pellmire-[A-Za-z0-9]{12}\.tmp)");
-  for (const std::string& name : layer.names) EXPECT_TRUE(std::regex_match(name, pattern)) << name;
+  // ".pellmire-", 12 letters or digits, ".tmp".
+  const auto recognisable = [](const std::string& name) {
+    if (name.size() != 26 || name.rfind(".pellmire-", 0) != 0 || name.compare(22, 4, ".tmp") != 0) return false;
+    return std::all_of(name.begin() + 10, name.begin() + 22, [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+  };
+  for (const std::string& name : layer.names) EXPECT_TRUE(recognisable(name)) << name;
   EXPECT_EQ(std::set<std::string>(layer.names.begin(), layer.names.end()).size(), 20u);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.gif"});
 }
