@@ -112,6 +112,24 @@ TEST_F(ConverterSafety, AWritePastTheFileSizeLimitIsAWriteError) {
   EXPECT_EQ(Entries(), std::vector<std::string>{"big.spr"});
 }
 
+// Under a small address-space limit, a budget set far too high still ends in a message: out of
+// memory while reading is an open error. (The writers stream their images row by row, so an
+// export of the largest frame fits the same limit.)
+TEST_F(ConverterSafety, RunningOutOfMemoryIsReportedNotAnAbort) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+  // 16383 pairs (0, 255) in a frame of width 1: 16.7 MB of rows from a 32 KB record, 40 times.
+  Bytes runs;
+  for (int i = 0; i < 16383; ++i) runs.insert(runs.end(), {0, 255});
+  const std::vector<tools::ArtFrame> many(40, tools::ArtFrame{1, 1, {}, runs});
+  const std::string tall = Write("tall.spr", tools::BuildSpr(many, tools::RampFilePalette()));
+  ShellRun run = Shell("ulimit -v 300000; " + Exe() + " --max-decoded 10G --form bmp " + tall + " " + (dir_ / "a.bmp").string());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "Ocurrió un error mientras se intentaba abrir el fichero\nThere is not enough memory to read the file.\n");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"tall.spr"});
+}
+
 TEST_F(ConverterSafety, DashWritesTheOneFileToStandardOutput) {
   const std::string in = Write("s.spr", tools::BuildSpr({{5, 3, Bytes(15, 4), {}}, {2, 2, {1, 2, 3, 4}, {}}}, tools::RampFilePalette()));
   for (const std::string form : {"bmp", "gif89a", "gif87a", "anim-transparent", "anim-opaque"}) {
