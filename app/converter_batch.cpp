@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 #include <ostream>
+#include <system_error>
 #include <thread>
 
 #include "app/converter_open.h"
@@ -96,7 +97,14 @@ int RunBatch(const InputList& inputs, const BatchSettings& settings, std::ostrea
     work();
   } else {
     std::vector<std::thread> pool;
-    for (std::int32_t w = 0; w < workers; ++w) pool.emplace_back(work);
+    for (std::int32_t w = 0; w < workers; ++w) {
+      try {
+        pool.emplace_back(work);
+      } catch (const std::system_error&) {  // short of threads (ulimit): fewer workers
+        break;
+      }
+    }
+    if (pool.empty()) work();
     for (std::thread& t : pool) t.join();
   }
   progress.Finish();

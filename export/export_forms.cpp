@@ -116,14 +116,16 @@ WriteResult WriteBatch(GifEncoderState& gif, const SprHeader& header, const Fram
   const char* extension = FormInfo(job.form).extension;
   const std::int32_t n = std::max(job.count, 0);
   const std::int32_t present = std::min<std::int32_t>(n, frames.Size());
-  std::int64_t pixels = 0;
+  std::int64_t pixels = 0, largest = 0;
   for (std::int32_t i = 0; i < present; ++i) {
     const FrameShape f = frames.Shape(i);
-    pixels += std::int64_t{std::max(f.stride, 0)} * std::max(f.height, 0) * job.png.scale * job.png.scale;
+    const std::int64_t p = std::int64_t{std::max(f.stride, 0)} * std::max(f.height, 0) * job.png.scale * job.png.scale;
+    pixels += p;
+    largest = std::max(largest, p);
   }
   WriteResult failure = WriteResult::Success(job.path);
   MakeInOrder(
-      gif, present, ThreadsFor(pixels, job.threads),
+      gif, present, ThreadsFor(pixels, largest, job.threads),
       [&](GifEncoderState& state, std::int32_t i, FramePiece& piece) {
         const std::string missing = frames.With(i, [&](const SprFrame& frame) {
           auto bytes = StillBytes(state, header, frame, job, writer, piece.encoded, piece.why);
@@ -179,40 +181,6 @@ WriteResult WriteExport(GifEncoderState& gif, const SprHeader& header, const Fra
   return Reported(SaveAnimatedGif(gif, header, frames, job.path, job.count,
                                   info.writer == FormWriter::AnimationTransparent, yield, job.threads),
                   written);
-}
-
-std::optional<Bytes> ExportBytes(GifEncoderState& gif, const SprHeader& header, const FrameSource& frames,
-                                 const ExportJob& job, std::string& why) {
-  const ExportFormInfo& info = FormInfo(job.form);
-  if (info.scope == FormScope::OneFrame) {
-    const std::int64_t k = job.currentFrame;
-    if (k < 1 || k > frames.Size()) {
-      why = "there is no frame " + std::to_string(k);
-      return std::nullopt;
-    }
-    std::optional<Bytes> bytes;
-    const std::string missing = frames.With(static_cast<std::int32_t>(k - 1), [&](const SprFrame& frame) {
-      bool encoded = false;
-      bytes = StillBytes(gif, header, frame, job, info.writer, encoded, why);
-    });
-    if (!missing.empty()) {
-      why = missing;
-      return std::nullopt;
-    }
-    return bytes;
-  }
-  if (info.writer == FormWriter::AnimationTransparent || info.writer == FormWriter::AnimationOpaque) {
-    Bytes all;
-    why = WriteAnimatedGif(gif, header, frames, job.count, info.writer == FormWriter::AnimationTransparent, {},
-                           job.threads, [&all](std::span<const std::uint8_t> bytes) {
-                             all.insert(all.end(), bytes.begin(), bytes.end());
-                             return true;
-                           });
-    if (!why.empty()) return std::nullopt;
-    return all;
-  }
-  why = std::string("the form ") + info.name + " writes more than one file";
-  return std::nullopt;
 }
 
 }  // namespace pellmire

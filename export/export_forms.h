@@ -113,9 +113,4 @@ WriteResult WriteExport(GifEncoderState& gif, const SprHeader& header, const Spr
 WriteResult WriteExport(GifEncoderState& gif, const SprHeader& header, const FrameSource& frames, const ExportJob& job,
                         const std::function<void()>& yield, const FileWrittenSink& written);
 
-// The one file of a OneFrame form, or of an animation, as bytes (for standard output). Empty
-// with `why` when it cannot be made; other forms are refused the same way.
-std::optional<Bytes> ExportBytes(GifEncoderState& gif, const SprHeader& header, const FrameSource& frames,
-                                 const ExportJob& job, std::string& why);
-
 }  // namespace pellmire

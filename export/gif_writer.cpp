@@ -82,6 +82,9 @@ std::optional<Bytes> FrameGifBytes(GifEncoderState& gif, const SprHeader& header
 
 namespace {
 
+// Receives an animation's bytes in order; false when they cannot be kept.
+using ByteSink = std::function<bool(std::span<const std::uint8_t>)>;
+
 // What an animation needs of each frame, taken once before any yield.
 struct AnimationPlan {
   GifColorTable table{};
@@ -125,11 +128,14 @@ std::string EmitAnimation(GifEncoderState& gif, const AnimationPlan& plan, const
   PutLoopExtension(out);
   if (!sink(out)) return "write failed";
   const std::uint8_t flags = transparent ? kGifFlagsTransparent : kGifFlagsOpaque;
-  std::int64_t pixels = 0;
-  for (const ImageSize& s : plan.sizes) pixels += std::int64_t{s.width} * s.height;
+  std::int64_t pixels = 0, largest = 0;
+  for (const ImageSize& s : plan.sizes) {
+    pixels += std::int64_t{s.width} * s.height;
+    largest = std::max(largest, std::int64_t{s.width} * s.height);
+  }
   std::string why;
   MakeInOrder(
-      gif, static_cast<std::int32_t>(plan.sizes.size()), ThreadsFor(pixels, threads),
+      gif, static_cast<std::int32_t>(plan.sizes.size()), ThreadsFor(pixels, largest, threads),
       [&plan, &frames, flags](GifEncoderState& state, std::int32_t f, FramePiece& piece) {
         const ImageSize size = plan.sizes[static_cast<std::size_t>(f)];
         piece.why = frames.With(f, [&](const SprFrame& frame) {
@@ -182,15 +188,6 @@ WriteResult SaveAnimatedGif(GifEncoderState& gif, const SprHeader& header, const
   });
   if (!why.empty()) return WriteResult::Failure(path, why);  // the file is not put in place
   return file.Commit();
-}
-
-std::string WriteAnimatedGif(GifEncoderState& gif, const SprHeader& header, const FrameSource& frames,
-                             std::int32_t count, bool transparent, const std::function<void()>& yield,
-                             std::int32_t threads, const ByteSink& sink) {
-  std::string why;
-  const auto plan = PlanAnimation(header, frames, count, why);
-  if (!plan) return why;
-  return EmitAnimation(gif, *plan, frames, transparent, yield, threads, sink);
 }
 
 }  // namespace pellmire

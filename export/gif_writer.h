@@ -31,10 +31,6 @@ WriteResult SaveFrameGif(GifEncoderState& gif, const SprHeader& header, const Sp
 std::optional<Bytes> FrameGifBytes(GifEncoderState& gif, const SprHeader& header, const SprFrame& frame,
                                    bool transparent, std::string& why);
 
-// Receives an animation's bytes in order; returns false when they cannot be kept (the writer
-// then stops and reports `false` too).
-using ByteSink = std::function<bool(std::span<const std::uint8_t>)>;
-
 // Writes elements 0 to count - 1 of `frames`. `yield`, when set, runs before every frame: the
 // viewer lets waiting events run there. The logical screen is the largest working width by the
 // largest height among the frames written.
@@ -50,12 +46,5 @@ WriteResult SaveAnimatedGif(GifEncoderState& gif, const SprHeader& header, const
 WriteResult SaveAnimatedGif(GifEncoderState& gif, const SprHeader& header, const FrameSource& frames,
                             const std::string& path, std::int32_t count, bool transparent,
                             const std::function<void()>& yield, std::int32_t threads);
-
-// The same animation into `sink`. Returns the reason when the frames cannot be one animation
-// (checked before anything reaches the sink) or a frame cannot be had, "" on success, and
-// "write failed" when the sink refused bytes.
-std::string WriteAnimatedGif(GifEncoderState& gif, const SprHeader& header, const FrameSource& frames,
-                             std::int32_t count, bool transparent, const std::function<void()>& yield,
-                             std::int32_t threads, const ByteSink& sink);
 
 }  // namespace pellmire
