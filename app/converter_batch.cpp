@@ -5,9 +5,11 @@
 #include <exception>
 #include <filesystem>
 #include <ostream>
+#include <system_error>
 #include <thread>
 
 #include "app/converter_open.h"
+#include "app/converter_stream.h"
 #include "app/converter_progress.h"
 #include "export/gif_encoder.h"
 #include "export/replacing_file.h"
@@ -20,12 +22,11 @@ std::string Failure(const std::string& path, const std::string& why) { return "p
 
 // One input to its files: empty on success, else its failure line.
 std::string ConvertOne(const InputFile& input, const BatchSettings& settings, std::int32_t threads) {
-  SprHeader header;
-  SprFrames frames;
-  std::string why;
-  if (OpenInputQuietly(input.path, header, frames, why, OpenLimits{settings.maxDecoded}) != InputOutcome::Sprite) {
-    return Failure(input.path, why);
-  }
+  OpenResult opened;
+  const auto sprite = StreamedSprite::Open(input.path, OpenLimits{settings.maxDecoded}, opened);
+  if (!sprite || opened.outcome != OpenOutcome::Opened) return Failure(input.path, OpenFailureReason(opened));
+  const SprHeader& header = sprite->Header();
+  const FrameSource& frames = *sprite;
 
   const ExportFormInfo& form = FormInfo(settings.form);
   if (form.scope == FormScope::OneFrame && settings.frame > header.Count) {
@@ -96,7 +97,14 @@ int RunBatch(const InputList& inputs, const BatchSettings& settings, std::ostrea
     work();
   } else {
     std::vector<std::thread> pool;
-    for (std::int32_t w = 0; w < workers; ++w) pool.emplace_back(work);
+    for (std::int32_t w = 0; w < workers; ++w) {
+      try {
+        pool.emplace_back(work);
+      } catch (const std::system_error&) {  // short of threads (ulimit): fewer workers
+        break;
+      }
+    }
+    if (pool.empty()) work();
     for (std::thread& t : pool) t.join();
   }
   progress.Finish();

@@ -1,6 +1,7 @@
 #include "app/converter_cpus.h"
 
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <fstream>
@@ -37,6 +38,16 @@ std::int32_t AvailableCpus() {
   const std::int32_t quota = QuotaCpus();
   if (quota > 0) cpus = std::min(cpus, quota);
   return std::max(cpus, 1);
+}
+
+std::int32_t DefaultThreads() {
+  std::int32_t threads = AvailableCpus();
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    constexpr rlim_t kPerThread = rlim_t{256} << 20;
+    threads = std::min<std::int32_t>(threads, static_cast<std::int32_t>(std::max<rlim_t>(1, limit.rlim_cur / kPerThread)));
+  }
+  return threads;
 }
 
 }  // namespace pellmire::app

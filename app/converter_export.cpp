@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "app/converter_args.h"
-#include "app/converter_open.h"
+#include "app/converter_stream.h"
 #include "export/gif_encoder.h"
 #include "export/replacing_file.h"
 #include "sprite/spr_reader.h"
@@ -26,9 +26,12 @@ std::optional<ExportArgs> ParseExportArgs(const std::vector<std::string>& args, 
 int RunExport(const ExportArgs& args, std::ostream& out, std::ostream& err) { return RunExport(args, {}, out, err); }
 
 int RunExport(const ExportArgs& args, const ExportSettings& settings, std::ostream& out, std::ostream& err) {
-  SprHeader header;
-  SprFrames frames;
-  if (OpenInput(args.input, header, frames, err, OpenLimits{settings.maxDecoded}) != InputOutcome::Sprite) return 1;
+  OpenResult opened;
+  const auto sprite = StreamedSprite::Open(args.input, OpenLimits{settings.maxDecoded}, opened);
+  if (opened.warning) err << opened.warning->text << '\n';
+  if (!sprite || opened.outcome != OpenOutcome::Opened) return 1;
+  const SprHeader& header = sprite->Header();
+  const FrameSource& frames = *sprite;
 
   const ExportFormInfo& form = FormInfo(args.form);
   if (form.scope == FormScope::OneFrame && args.frame > header.Count) {
@@ -40,35 +43,19 @@ int RunExport(const ExportArgs& args, const ExportSettings& settings, std::ostre
   ExportJob job{args.form, args.output, args.frame, header.Count};
   job.png = settings.png;
   job.threads = settings.threads;
-  if (args.output == "-") {
-    std::string why;
-    std::optional<Bytes> bytes;
-    try {
-      bytes = ExportBytes(gif, header, frames, job, why);
-    } catch (const std::bad_alloc&) {
-      why = "Not enough memory";
-    }
-    if (!bytes) {
-      err << "pellmire-export: " << why << '\n';
-      return 1;
-    }
-    out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
-    out.flush();
-    if (!out) {
-      err << "pellmire-export: standard output: the file could not be written\n";
-      return 1;
-    }
-    return 0;
-  }
+  // "-" is standard output (the one file of a form that writes one file), written in place as
+  // the frames are encoded; the file list then stays off it.
+  const bool toStdout = args.output == "-";
+  if (toStdout) job.path = kStandardOutputTarget;
   WriteResult result;
   const FolderSyncBatch syncs;  // numbered files: one folder sync at the end, not one per file
   try {
     result = WriteExport(gif, header, frames, job, {}, [&](const std::string& path) {
-      if (!settings.quiet) out << path << '\n';
+      if (!settings.quiet && !toStdout) out << path << '\n';
     });
   } catch (const std::bad_alloc&) {
     // The budget keeps every image small enough; a machine short of memory still gets a reason.
-    result = WriteResult::Failure(args.output, "Not enough memory");
+    result = WriteResult::Failure(job.path, "Not enough memory");
   }
   if (!result.ok) {
     err << WriteErrorMessage(result).text << '\n';

@@ -8,10 +8,10 @@
 
 namespace pellmire::app {
 
-int PrintSpriteInfo(const std::string& path, std::ostream& out, std::ostream& err) {
+int PrintSpriteInfo(const std::string& path, std::ostream& out, std::ostream& err, std::uint64_t maxDecoded) {
   SprHeader header;
   SprFrames frames;
-  const InputOutcome outcome = OpenInput(path, header, frames, err);
+  const InputOutcome outcome = OpenInput(path, header, frames, err, OpenLimits{maxDecoded});
   if (outcome == InputOutcome::Unreadable) return 1;
 
   out << "frames: " << header.Count << '\n';

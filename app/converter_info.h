@@ -12,7 +12,8 @@ namespace pellmire::app {
 
 // Prints "frames: N", "palette: yes|no" and one "frame K: WxH packed P stride S" line per frame.
 // Returns the process exit code: 0 when the file was read, 1 on a wrong signature or damage.
-int PrintSpriteInfo(const std::string& path, std::ostream& out, std::ostream& err);
+int PrintSpriteInfo(const std::string& path, std::ostream& out, std::ostream& err,
+                    std::uint64_t maxDecoded = kDefaultMaxDecoded);
 
 // One line per input: {"path": P, "frames": N, "palette": true|false, "frame_list": [{"number",
 // "width", "height", "packed", "stride"}, ...]}, or {"path": P, "error": WHY} for an input that

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   std::string error;
   const auto cmd = ParseCommand(args, error);
   if (!cmd) return UsageError(error);
-  const std::int32_t threads = cmd->threads > 0 ? cmd->threads : AvailableCpus();
+  const std::int32_t threads = cmd->threads > 0 ? cmd->threads : DefaultThreads();
 
   switch (cmd->mode) {
     case ConverterMode::Help:
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
       std::cout << "pellmire-export " << PELLMIRE_VERSION << '\n';
       return 0;
     case ConverterMode::Info: {
-      if (!cmd->json) return PrintSpriteInfo(cmd->operands[0], std::cout, std::cerr);
+      if (!cmd->json) return PrintSpriteInfo(cmd->operands[0], std::cout, std::cerr, cmd->maxDecoded);
       InputList inputs;
       if (!GatherInputs(*cmd, inputs)) return 1;
       return PrintSpriteInfoJson(inputs, std::cout, std::cerr, cmd->maxDecoded);

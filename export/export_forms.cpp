@@ -3,6 +3,7 @@
 #include "export/batch_file_name.h"
 #include "export/bmp_writer.h"
 #include "export/frame_parallel.h"
+#include "export/frame_source.h"
 #include "export/gif_writer.h"
 #include "export/png_frames.h"
 #include "export/png_writer.h"
@@ -79,48 +80,62 @@ WriteResult Reported(WriteResult result, const FileWrittenSink& written) {
   return result;
 }
 
-WriteResult WriteCurrent(GifEncoderState& gif, const SprHeader& header, const SprFrames& frames, const ExportJob& job,
-                         FormWriter writer, const FileWrittenSink& written) {
-  const std::int64_t k = job.currentFrame;
-  if (k < 1 || k > static_cast<std::int64_t>(frames.size())) {
-    return WriteResult::Failure(job.path, "there is no frame " + std::to_string(k));
-  }
-  const SprFrame& frame = frames[static_cast<std::size_t>(k - 1)];
+WriteResult WriteOneFrame(GifEncoderState& gif, const SprHeader& header, const SprFrame& frame, const ExportJob& job,
+                          FormWriter writer) {
   switch (writer) {
     case FormWriter::Bmp:
-      return Reported(SaveFrameBmp(header, frame, job.path), written);
+      return SaveFrameBmp(header, frame, job.path);
     case FormWriter::Gif89a:
     case FormWriter::Gif87a:
-      return Reported(SaveFrameGif(gif, header, frame, job.path, writer == FormWriter::Gif89a), written);
+      return SaveFrameGif(gif, header, frame, job.path, writer == FormWriter::Gif89a);
     default: {
       std::string why;
       const auto image = FramePngImage(header, frame, job.png, why);
       if (!image) return WriteResult::Failure(job.path, why);
-      return Reported(SavePng(*image, job.path), written);
+      return SavePng(*image, job.path);
     }
   }
 }
 
+WriteResult WriteCurrent(GifEncoderState& gif, const SprHeader& header, const FrameSource& frames, const ExportJob& job,
+                         FormWriter writer, const FileWrittenSink& written) {
+  const std::int64_t k = job.currentFrame;
+  if (k < 1 || k > frames.Size()) return WriteResult::Failure(job.path, "there is no frame " + std::to_string(k));
+  WriteResult result;
+  const std::string why = frames.With(static_cast<std::int32_t>(k - 1), [&](const SprFrame& frame) {
+    result = WriteOneFrame(gif, header, frame, job, writer);
+  });
+  if (!why.empty()) return WriteResult::Failure(job.path, why);
+  return Reported(result, written);
+}
+
 // Every frame as a numbered file. The files are made side by side and written in order, so the
 // first failure in frame order stops the batch exactly as writing them one by one would.
-WriteResult WriteBatch(GifEncoderState& gif, const SprHeader& header, const SprFrames& frames, const ExportJob& job,
+WriteResult WriteBatch(GifEncoderState& gif, const SprHeader& header, const FrameSource& frames, const ExportJob& job,
                        FormWriter writer, const FileWrittenSink& written) {
   const char* extension = FormInfo(job.form).extension;
   const std::int32_t n = std::max(job.count, 0);
-  const std::int32_t present = std::min<std::int32_t>(n, static_cast<std::int32_t>(frames.size()));
-  std::int64_t pixels = 0;
+  const std::int32_t present = std::min<std::int32_t>(n, frames.Size());
+  std::int64_t pixels = 0, largest = 0;
   for (std::int32_t i = 0; i < present; ++i) {
-    const SprFrame& f = frames[static_cast<std::size_t>(i)];
-    pixels += std::int64_t{std::max(f.Width, 0)} * std::max(f.Height, 0) * job.png.scale * job.png.scale;
+    const FrameShape f = frames.Shape(i);
+    const std::int64_t p = std::int64_t{std::max(f.stride, 0)} * std::max(f.height, 0) * job.png.scale * job.png.scale;
+    pixels += p;
+    largest = std::max(largest, p);
   }
   WriteResult failure = WriteResult::Success(job.path);
   MakeInOrder(
-      gif, present, ThreadsFor(pixels, job.threads),
+      gif, present, ThreadsFor(pixels, largest, job.threads),
       [&](GifEncoderState& state, std::int32_t i, FramePiece& piece) {
-        auto bytes = StillBytes(state, header, frames[static_cast<std::size_t>(i)], job, writer, piece.encoded,
-                                piece.why);
-        piece.ok = bytes.has_value();
-        if (bytes) piece.bytes = std::move(*bytes);
+        const std::string missing = frames.With(i, [&](const SprFrame& frame) {
+          auto bytes = StillBytes(state, header, frame, job, writer, piece.encoded, piece.why);
+          piece.ok = bytes.has_value();
+          if (bytes) piece.bytes = std::move(*bytes);
+        });
+        if (!missing.empty()) {
+          piece.ok = false;
+          piece.why = missing;
+        }
       },
       [&](std::int32_t i, FramePiece& piece) {
         const std::string name = BatchFileName(job.path, i + 1, extension);
@@ -147,6 +162,11 @@ WriteResult WriteBatch(GifEncoderState& gif, const SprHeader& header, const SprF
 
 WriteResult WriteExport(GifEncoderState& gif, const SprHeader& header, const SprFrames& frames, const ExportJob& job,
                         const std::function<void()>& yield, const FileWrittenSink& written) {
+  return WriteExport(gif, header, MemoryFrames(frames), job, yield, written);
+}
+
+WriteResult WriteExport(GifEncoderState& gif, const SprHeader& header, const FrameSource& frames, const ExportJob& job,
+                        const std::function<void()>& yield, const FileWrittenSink& written) {
   if (!IsFormKnown(job.form)) return WriteResult::Success(job.path);  // not a form: nothing to write
   const ExportFormInfo& info = FormInfo(job.form);
   switch (info.scope) {
@@ -161,32 +181,6 @@ WriteResult WriteExport(GifEncoderState& gif, const SprHeader& header, const Spr
   return Reported(SaveAnimatedGif(gif, header, frames, job.path, job.count,
                                   info.writer == FormWriter::AnimationTransparent, yield, job.threads),
                   written);
-}
-
-std::optional<Bytes> ExportBytes(GifEncoderState& gif, const SprHeader& header, const SprFrames& frames,
-                                 const ExportJob& job, std::string& why) {
-  const ExportFormInfo& info = FormInfo(job.form);
-  if (info.scope == FormScope::OneFrame) {
-    const std::int64_t k = job.currentFrame;
-    if (k < 1 || k > static_cast<std::int64_t>(frames.size())) {
-      why = "there is no frame " + std::to_string(k);
-      return std::nullopt;
-    }
-    bool encoded = false;
-    return StillBytes(gif, header, frames[static_cast<std::size_t>(k - 1)], job, info.writer, encoded, why);
-  }
-  if (info.writer == FormWriter::AnimationTransparent || info.writer == FormWriter::AnimationOpaque) {
-    Bytes all;
-    why = WriteAnimatedGif(gif, header, frames, job.count, info.writer == FormWriter::AnimationTransparent, {},
-                           job.threads, [&all](std::span<const std::uint8_t> bytes) {
-                             all.insert(all.end(), bytes.begin(), bytes.end());
-                             return true;
-                           });
-    if (!why.empty()) return std::nullopt;
-    return all;
-  }
-  why = std::string("the form ") + info.name + " writes more than one file";
-  return std::nullopt;
 }
 
 }  // namespace pellmire

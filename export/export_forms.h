@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "export/frame_source.h"
 #include "export/gif_encoder.h"
 #include "export/write_result.h"
 #include "sprite/spr_records.h"
@@ -108,10 +109,8 @@ using FileWrittenSink = std::function<void(const std::string& path)>;
 // thread before every frame of an animation.
 WriteResult WriteExport(GifEncoderState& gif, const SprHeader& header, const SprFrames& frames, const ExportJob& job,
                         const std::function<void()>& yield, const FileWrittenSink& written);
-
-// The one file of a OneFrame form, or of an animation, as bytes (for standard output). Empty
-// with `why` when it cannot be made; other forms are refused the same way.
-std::optional<Bytes> ExportBytes(GifEncoderState& gif, const SprHeader& header, const SprFrames& frames,
-                                 const ExportJob& job, std::string& why);
+// The same from frames had one at a time (decoded from the file as they are written, say).
+WriteResult WriteExport(GifEncoderState& gif, const SprHeader& header, const FrameSource& frames, const ExportJob& job,
+                        const std::function<void()>& yield, const FileWrittenSink& written);
 
 }  // namespace pellmire

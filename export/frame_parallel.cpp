@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -17,6 +18,10 @@ constexpr std::int32_t kWrapTo = 258;
 constexpr std::int32_t kCycle = kWrapAbove - kWrapTo + 1;
 // Below this much work a thread costs more to start than it saves.
 constexpr std::int64_t kPixelsPerThread = 64 * 1024;
+// Frames being made at once (each its pixels and its file, about twice its pixels) stay within
+// this; and made pieces waiting to be taken within kHeldBytes, beside the one being taken.
+constexpr std::int64_t kMakingBytes = 128 << 20;
+constexpr std::int64_t kHeldBytes = 64 << 20;
 
 }  // namespace
 
@@ -36,8 +41,9 @@ void SkipImages(GifEncoderState& gif, std::int64_t images) {
   }
 }
 
-std::int32_t ThreadsFor(std::int64_t pixels, std::int32_t threads) {
-  const std::int64_t worth = std::max<std::int64_t>(1, pixels / kPixelsPerThread);
+std::int32_t ThreadsFor(std::int64_t pixels, std::int64_t largest, std::int32_t threads) {
+  std::int64_t worth = std::max<std::int64_t>(1, pixels / kPixelsPerThread);
+  if (largest > 0) worth = std::min(worth, std::max<std::int64_t>(1, kMakingBytes / (2 * largest)));
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(worth, 1, std::max(threads, 1)));
 }
 
@@ -76,6 +82,7 @@ void MakeInOrder(GifEncoderState& gif, std::int32_t n, std::int32_t threads,
   std::mutex mutex;
   std::condition_variable changed;
   std::int32_t taken = 0;  // chunks handed over so far
+  std::int64_t held = 0;   // bytes of made pieces not yet taken
   bool stop = false;
   std::exception_ptr failure;
   std::atomic<std::int32_t> next{0};
@@ -90,7 +97,8 @@ void MakeInOrder(GifEncoderState& gif, std::int32_t n, std::int32_t threads,
         if (c >= chunks) return;
         {
           std::unique_lock lock(mutex);
-          changed.wait(lock, [&] { return stop || c < taken + window; });
+          // The next chunk to be taken is always made; the others wait for room.
+          changed.wait(lock, [&] { return stop || c == taken || (c < taken + window && held < kHeldBytes); });
           if (stop) return;
         }
         const std::int32_t first = c * chunk;
@@ -99,11 +107,14 @@ void MakeInOrder(GifEncoderState& gif, std::int32_t n, std::int32_t threads,
         std::vector<FramePiece> pieces(static_cast<std::size_t>(last - first));
         for (std::int32_t i = first; i < last; ++i) make(own, i, pieces[static_cast<std::size_t>(i - first)]);
         at = last;
+        std::int64_t bytes = 0;
+        for (const FramePiece& p : pieces) bytes += static_cast<std::int64_t>(p.bytes.size());
         {
           std::lock_guard lock(mutex);
           Slot& slot = ring[static_cast<std::size_t>(c % window)];
           slot.pieces = std::move(pieces);
           slot.chunk = c;
+          held += bytes;
         }
         changed.notify_all();
       }
@@ -118,7 +129,20 @@ void MakeInOrder(GifEncoderState& gif, std::int32_t n, std::int32_t threads,
   };
   std::vector<std::thread> pool;
   pool.reserve(static_cast<std::size_t>(workers));
-  for (std::int32_t w = 0; w < workers; ++w) pool.emplace_back(work);
+  // A process short of threads or address space (ulimit) gets fewer workers, not an error; with
+  // none at all the calling thread makes the pieces itself, in order.
+  for (std::int32_t w = 0; w < workers; ++w) {
+    try {
+      pool.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  if (pool.empty()) {
+    const auto one = [&](GifEncoderState& state, std::int32_t i, FramePiece& piece) { make(state, i, piece); };
+    MakeInOrder(gif, n, 1, one, take);
+    return;
+  }
 
   std::int64_t encoded = 0;
   bool going = true;
@@ -131,6 +155,7 @@ void MakeInOrder(GifEncoderState& gif, std::int32_t n, std::int32_t threads,
       if (failure) break;
       pieces = std::move(slot.pieces);
       slot.pieces.clear();
+      for (const FramePiece& p : pieces) held -= static_cast<std::int64_t>(p.bytes.size());
     }
     for (std::size_t k = 0; k < pieces.size() && going; ++k) {
       going = take(c * chunk + static_cast<std::int32_t>(k), pieces[k]);

@@ -34,14 +34,15 @@ struct FramePiece {
 
 // Makes pieces 0 to n - 1 with `make` on up to `threads` threads, each with its own encoder
 // state at the right count, and hands them to `take` in order on the calling thread; `take`
-// returns false to stop there, and may clear a piece's `encoded`. Only a few pieces per thread
-// are held at a time. Afterwards `gif` has moved on by the pieces taken that were encoded.
+// returns false to stop there, and may clear a piece's `encoded`. Only a few pieces per thread,
+// and about 64 MB of made pieces, are held at a time. Afterwards `gif` has moved on by the pieces taken that were encoded.
 // With one thread everything runs on the calling thread.
 void MakeInOrder(GifEncoderState& gif, std::int32_t n, std::int32_t threads,
                  const std::function<void(GifEncoderState&, std::int32_t, FramePiece&)>& make,
                  const std::function<bool(std::int32_t, FramePiece&)>& take);
 
-// Threads worth starting for `pixels` pixels of work, at most `threads`.
-std::int32_t ThreadsFor(std::int64_t pixels, std::int32_t threads);
+// Threads worth starting for `pixels` pixels of work, at most `threads`, and few enough that
+// the frames being made at once (the largest `largest` pixels) stay within a bounded memory.
+std::int32_t ThreadsFor(std::int64_t pixels, std::int64_t largest, std::int32_t threads);
 
 }  // namespace pellmire

@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 
+#include "export/frame_source.h"
 #include "export/gif_encoder.h"
 #include "export/write_result.h"
 #include "sprite/spr_records.h"
@@ -30,10 +31,6 @@ WriteResult SaveFrameGif(GifEncoderState& gif, const SprHeader& header, const Sp
 std::optional<Bytes> FrameGifBytes(GifEncoderState& gif, const SprHeader& header, const SprFrame& frame,
                                    bool transparent, std::string& why);
 
-// Receives an animation's bytes in order; returns false when they cannot be kept (the writer
-// then stops and reports `false` too).
-using ByteSink = std::function<bool(std::span<const std::uint8_t>)>;
-
 // Writes elements 0 to count - 1 of `frames`. `yield`, when set, runs before every frame: the
 // viewer lets waiting events run there. The logical screen is the largest working width by the
 // largest height among the frames written.
@@ -46,12 +43,8 @@ using ByteSink = std::function<bool(std::span<const std::uint8_t>)>;
 WriteResult SaveAnimatedGif(GifEncoderState& gif, const SprHeader& header, const SprFrames& frames,
                             const std::string& path, std::int32_t count, bool transparent,
                             const std::function<void()>& yield, std::int32_t threads = 1);
-
-// The same animation into `sink`. Returns the reason when the frames cannot be one animation
-// (checked before anything reaches the sink), "" on success, and "write failed" when the sink
-// refused bytes.
-std::string WriteAnimatedGif(GifEncoderState& gif, const SprHeader& header, const SprFrames& frames,
-                             std::int32_t count, bool transparent, const std::function<void()>& yield,
-                             std::int32_t threads, const ByteSink& sink);
+WriteResult SaveAnimatedGif(GifEncoderState& gif, const SprHeader& header, const FrameSource& frames,
+                            const std::string& path, std::int32_t count, bool transparent,
+                            const std::function<void()>& yield, std::int32_t threads);
 
 }  // namespace pellmire

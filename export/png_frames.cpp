@@ -99,13 +99,13 @@ std::optional<PngImage> FramePngImage(const SprHeader& header, const SprFrame& f
   return image;
 }
 
-SheetLayout LayOutSheet(const SprFrames& frames, std::int32_t count, std::int32_t scale) {
+SheetLayout LayOutSheet(const FrameSource& frames, std::int32_t count, std::int32_t scale) {
   SheetLayout layout;
-  const std::int32_t n = std::clamp<std::int32_t>(count, 0, static_cast<std::int32_t>(frames.size()));
+  const std::int32_t n = std::clamp<std::int32_t>(count, 0, frames.Size());
   std::int32_t w = 0, h = 0;
   for (std::int32_t i = 0; i < n; ++i) {
-    w = std::max(w, frames[static_cast<std::size_t>(i)].Width);
-    h = std::max(h, frames[static_cast<std::size_t>(i)].Height);
+    w = std::max(w, frames.Shape(i).width);
+    h = std::max(h, frames.Shape(i).height);
   }
   layout.cellWidth = w * scale;
   layout.cellHeight = h * scale;
@@ -117,14 +117,14 @@ SheetLayout LayOutSheet(const SprFrames& frames, std::int32_t count, std::int32_
   layout.columns = std::clamp(static_cast<std::int32_t>(std::ceil(std::sqrt(n * aspect))), 1, n);
   layout.rows = (n + layout.columns - 1) / layout.columns;
   for (std::int32_t i = 0; i < n; ++i) {
-    const SprFrame& f = frames[static_cast<std::size_t>(i)];
+    const FrameShape f = frames.Shape(i);
     layout.cells.push_back({i + 1, (i % layout.columns) * layout.cellWidth, (i / layout.columns) * layout.cellHeight,
-                            std::max(f.Width, 0) * scale, std::max(f.Height, 0) * scale});
+                            std::max(f.width, 0) * scale, std::max(f.height, 0) * scale});
   }
   return layout;
 }
 
-std::optional<PngImage> SheetPngImage(const SprHeader& header, const SprFrames& frames, const SheetLayout& layout,
+std::optional<PngImage> SheetPngImage(const SprHeader& header, const FrameSource& frames, const SheetLayout& layout,
                                       const PngOptions& options, std::string& why) {
   PngImage image;
   if (!FillPalette(header, options, image, why)) return std::nullopt;
@@ -143,7 +143,8 @@ std::optional<PngImage> SheetPngImage(const SprHeader& header, const SprFrames& 
   image.pixels.assign(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height), 0);
   const std::int32_t scale = std::clamp(options.scale, 1, kMaxPngScale);
   for (const SheetCell& cell : layout.cells) {
-    PutFrame(frames[static_cast<std::size_t>(cell.number - 1)], scale, image, cell.x, cell.y);
+    why = frames.With(cell.number - 1, [&](const SprFrame& frame) { PutFrame(frame, scale, image, cell.x, cell.y); });
+    if (!why.empty()) return std::nullopt;
   }
   return image;
 }
@@ -177,7 +178,7 @@ std::string SheetJsonPath(const std::string& sheetPath) {
   return sheetPath + ".json";
 }
 
-WriteResult SaveSheet(const SprHeader& header, const SprFrames& frames, std::int32_t count, const PngOptions& options,
+WriteResult SaveSheet(const SprHeader& header, const FrameSource& frames, std::int32_t count, const PngOptions& options,
                       const std::string& path, const FileWrittenSink& written) {
   const std::int32_t scale = std::clamp(options.scale, 1, kMaxPngScale);
   const SheetLayout layout = LayOutSheet(frames, count, scale);

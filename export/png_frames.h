@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "export/export_forms.h"
+#include "export/frame_source.h"
 #include "export/png_writer.h"
 #include "sprite/spr_records.h"
 
@@ -43,9 +44,9 @@ struct SheetLayout {
 };
 
 // The cells of frames 1 to `count`.
-SheetLayout LayOutSheet(const SprFrames& frames, std::int32_t count, std::int32_t scale);
+SheetLayout LayOutSheet(const FrameSource& frames, std::int32_t count, std::int32_t scale);
 
-std::optional<PngImage> SheetPngImage(const SprHeader& header, const SprFrames& frames, const SheetLayout& layout,
+std::optional<PngImage> SheetPngImage(const SprHeader& header, const FrameSource& frames, const SheetLayout& layout,
                                       const PngOptions& options, std::string& why);
 
 // The JSON index in the array form sprite packers write and game engines read:
@@ -60,7 +61,7 @@ std::string SheetJson(const SheetLayout& layout, const std::string& imageName, c
 std::string SheetJsonPath(const std::string& sheetPath);
 
 // Writes the sheet and then its JSON; `written` hears of each file once complete.
-WriteResult SaveSheet(const SprHeader& header, const SprFrames& frames, std::int32_t count, const PngOptions& options,
+WriteResult SaveSheet(const SprHeader& header, const FrameSource& frames, std::int32_t count, const PngOptions& options,
                       const std::string& path, const FileWrittenSink& written);
 
 }  // namespace pellmire

@@ -66,6 +66,9 @@ class ReplacingFile {
   bool committed_ = false;
 };
 
+// The target that writes the process's standard output in place.
+inline constexpr const char* kStandardOutputTarget = "/dev/stdout";
+
 // Writes `bytes` as the whole new content of `path`.
 WriteResult ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> bytes);
 

@@ -9,10 +9,10 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh fuzz
 build="${FUZZ_BUILD_DIR:-build-fuzz}"
 seconds="${FUZZ_SECONDS:-25}"
-targets=(spr_reader_fuzz spr_writers_fuzz spr_plugin_fuzz)
+targets=(spr_reader_fuzz spr_writers_fuzz spr_draw_fuzz spr_plugin_fuzz)
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DPELLMIRE_FUZZ=ON -DPELLMIRE_VIEWER=OFF -DBUILD_TESTING=OFF -DPELLMIRE_WERROR="${PELLMIRE_WERROR:-OFF}" >/dev/null
+  -DPELLMIRE_FUZZ=ON -DPELLMIRE_VIEWER=ON -DBUILD_TESTING=OFF -DPELLMIRE_WERROR="${PELLMIRE_WERROR:-OFF}" >/dev/null
 cmake --build "$build" --target make_seed_corpus "${targets[@]}"
 
 work="$build/fuzz-smoke"

@@ -38,6 +38,16 @@ ShellRun Shell(const std::string& command) {
   return run;
 }
 
+std::string ReadAll(const std::string& path) {
+  std::string bytes;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return bytes;
+  char chunk[4096];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.append(chunk, n);
+  std::fclose(f);
+  return bytes;
+}
+
 class ConverterSafety : public testing::Test {
  protected:
   void SetUp() override {
@@ -100,6 +110,41 @@ TEST_F(ConverterSafety, AWritePastTheFileSizeLimitIsAWriteError) {
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_EQ(run.output, "Ocurrió un error mientras se intentaba escribir el fichero\n" + out + ": File too large\n");
   EXPECT_EQ(Entries(), std::vector<std::string>{"big.spr"});
+}
+
+// Under a small address-space limit, a budget set far too high still ends in a message: out of
+// memory while reading the whole sprite (--info holds every frame) is an open error. An export
+// decodes one frame at a time, so it fits the same limit.
+TEST_F(ConverterSafety, RunningOutOfMemoryIsReportedNotAnAbort) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+  // 16383 pairs (0, 255) in a frame of width 1: 16.7 MB of rows from a 32 KB record, 40 times.
+  Bytes runs;
+  for (int i = 0; i < 16383; ++i) runs.insert(runs.end(), {0, 255});
+  const std::vector<tools::ArtFrame> many(40, tools::ArtFrame{1, 1, {}, runs});
+  const std::string tall = Write("tall.spr", tools::BuildSpr(many, tools::RampFilePalette()));
+  ShellRun run = Shell("ulimit -v 300000; " + Exe() + " --max-decoded 10G --info " + tall);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "Ocurrió un error mientras se intentaba abrir el fichero\nThere is not enough memory to read the file.\n");
+  run = Shell("ulimit -v 300000; " + Exe() + " --max-decoded 10G --form all-bmp " + tall + " " + (dir_ / "a.bmp").string());
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(Entries().size(), 41u);
+}
+
+TEST_F(ConverterSafety, DashWritesTheOneFileToStandardOutput) {
+  const std::string in = Write("s.spr", tools::BuildSpr({{5, 3, Bytes(15, 4), {}}, {2, 2, {1, 2, 3, 4}, {}}}, tools::RampFilePalette()));
+  for (const std::string form : {"bmp", "gif89a", "gif87a", "anim-transparent", "anim-opaque"}) {
+    const std::string file = (dir_ / ("file-" + form)).string();
+    const std::string piped = (dir_ / ("piped-" + form)).string();
+    ASSERT_EQ(Shell(Exe() + " --form " + form + " " + in + " " + file).status, 0);
+    // Through a pipe, so that the output is not a file the converter could replace.
+    const ShellRun run = Shell(Exe() + " --form " + form + " " + in + " - | cat > " + piped);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(ReadAll(piped), ReadAll(file)) << form;
+  }
+  const ShellRun run = Shell(Exe() + " --form all-bmp " + in + " -");
+  EXPECT_EQ(run.status, 2);
 }
 
 // A long animation, and the signal from the shell once the temporary file exists.

@@ -120,6 +120,32 @@ TEST(TargetSafety, SpecialBitsAreDroppedAndTheOwnerKept) {
   }
 }
 
+// A real second user (nobody, in a child process) may write another user's file but not give a
+// replacement away: the export fails with the reason and the file stays its owner's, untouched.
+TEST(TargetSafety, AnotherUsersFileIsNotTakenOver) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as a second user";
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.dir().c_str(), 0777), 0);
+  const std::string target = dir.Path("shared.gif");
+  WriteFileBytes(target, Bytes{5, 5});
+  ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    const WriteResult r = ReplaceFileContents(target, Bytes{1});
+    ::_exit(!r.ok && r.reason == std::strerror(EPERM) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(ReadFileBytes(target), (Bytes{5, 5}));
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"shared.gif"});
+}
+
 TEST(TargetSafety, TemporaryNamesAreRandomAndRecognisable) {
   TempDir dir;
   WatchingLayer layer;
@@ -129,9 +155,7 @@ TEST(TargetSafety, TemporaryNamesAreRandomAndRecognisable) {
   }
   // ".pellmire-", 12 letters or digits, ".tmp".
   const auto recognisable = [](const std::string& name) {
-    const std::string prefix = ".pellmire-", suffix = ".tmp";
-    if (name.size() != prefix.size() + 12 + suffix.size()) return false;
-    if (name.compare(0, prefix.size(), prefix) != 0 || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
+    if (name.size() != 26 || name.rfind(".pellmire-", 0) != 0 || name.compare(22, 4, ".tmp") != 0) return false;
     return std::all_of(name.begin() + 10, name.begin() + 22, [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
   };
   for (const std::string& name : layer.names) EXPECT_TRUE(recognisable(name)) << name;

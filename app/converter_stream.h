@@ -1,0 +1,40 @@
+// The converter's sprite: the whole file is checked first (every record and its decoded length,
+// without keeping pixels), which gives every frame's size before anything is written and
+// refuses a damaged file; then each frame is decoded when a writer asks for it and dropped when
+// it is done, so a conversion holds about one frame per thread whatever the frame count.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "export/frame_source.h"
+#include "sprite/spr_reader.h"
+
+namespace pellmire::app {
+
+class StreamedSprite final : public FrameSource {
+ public:
+  // Scans the file. `result` is what an open reports: Opened, WrongSignature (an empty sprite,
+  // with the open error warning) or Damaged (with the warning; nullptr is returned).
+  static std::unique_ptr<StreamedSprite> Open(const std::string& path, const OpenLimits& limits, OpenResult& result);
+
+  const SprHeader& Header() const { return index_.header; }
+  const SprIndex& Index() const { return index_; }
+
+  std::int32_t Size() const override { return static_cast<std::int32_t>(index_.frames.size()) + 1; }
+  FrameShape Shape(std::int32_t element) const override;
+  std::string With(std::int32_t element, const std::function<void(const SprFrame&)>& use) const override;
+
+ private:
+  StreamedSprite(std::string path, std::unique_ptr<SprFile> file, SprIndex index);
+
+  std::string path_;
+  SprIndex index_;
+  // Open files, one per thread reading at a time: a file keeps its read position.
+  mutable std::mutex mutex_;
+  mutable std::vector<std::unique_ptr<SprFile>> idle_;
+};
+
+}  // namespace pellmire::app

@@ -1,0 +1,71 @@
+// Fuzz target: whatever the reader accepts (under a budget), drawn with DrawFrame on off-screen
+// picture boxes, as the viewer does at each step and tick.
+//
+// The boxes store at most PictureBox::kMaxStored pixels each way, so the surface stays bounded
+// whatever size a frame claims. Every frame is drawn twice, into a display of the window's inner
+// size and into one the fuzzer sizes; the widened Width must be the smallest that covers the
+// pixels, the buffer must be one larger each way, and for frames small enough to check every
+// pixel of the buffer is compared with the palette colour it must show.
+#include <QApplication>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <algorithm>
+
+#include "fuzz/fuzz_check.h"
+#include "sprite/spr_reader.h"
+#include "viewer/draw_frame.h"
+#include "viewer/picture_box.h"
+
+namespace {
+
+constexpr std::uint64_t kBudget = std::uint64_t{1} << 20;
+constexpr std::int64_t kCheckedCells = 1 << 14;
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "spr_draw_fuzz";
+  static char* argv[] = {name, nullptr};
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static QApplication app(argc, argv);
+  return app;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace pellmire;
+  App();
+  SprHeader header;
+  SprFrames frames;
+  MemorySprInput in({data, size});
+  if (LoadSpr(in, header, frames, OpenLimits{kBudget}).outcome != OpenOutcome::Opened) return 0;
+
+  static PictureBox display(0xFFFFFF);
+  static PictureBox buffer(0);
+  // The ignored header bytes choose the second display's size.
+  const QSize chosen(data[6] * 4, data[7] * 4);
+  for (SprFrame& frame : frames) {
+    const std::int32_t before = frame.Width;
+    for (const QSize scale : {QSize(284, 285), chosen}) {
+      DrawFrame(header, frame, display, buffer, scale);
+      const auto n = static_cast<std::int64_t>(frame.Pixels.size());
+      const std::int64_t w = frame.Width;
+      const std::int64_t h = frame.Height;
+      PELLMIRE_REQUIRE(w >= before);
+      if (h > 0 && w > before) PELLMIRE_REQUIRE(w * h >= n && (w - 1) * h < n);
+      PELLMIRE_REQUIRE(buffer.Width() == w + 1 && buffer.Height() == std::max<std::int64_t>(h + 1, 0));
+      PELLMIRE_REQUIRE(buffer.Image().width() <= PictureBox::kMaxStored && buffer.Image().height() <= PictureBox::kMaxStored);
+      if (w * h > kCheckedCells) continue;
+      // Rows and columns past the stored part are not kept (nor shown).
+      for (std::int64_t i = 0; i < h && h - i < PictureBox::kMaxStored; ++i) {
+        for (std::int64_t x = 0; x < w && x < PictureBox::kMaxStored && i * w + x < n; ++x) {
+          const PlatformColor want = PaletteColor(header.Palette, frame.Pixels[static_cast<std::size_t>(i * w + x)]);
+          PELLMIRE_REQUIRE(buffer.Pixel(static_cast<int>(x), static_cast<int>(h - i)) == want);
+        }
+      }
+    }
+  }
+  return 0;
+}
