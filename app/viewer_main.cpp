@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  pellmire::InstallTempFileCleanup();  // SIGINT, SIGTERM, SIGHUP remove temporary files; SIGXFSZ is a write error
+  // SIGINT, SIGTERM, SIGHUP remove temporary files; SIGXFSZ and SIGPIPE are write errors.
+  pellmire::InstallTempFileCleanup(pellmire::BrokenPipe::IsWriteError);
   QApplication app(argc, argv);  // takes Qt's own options out of argv
   QApplication::setApplicationName("pellmire");
   const pellmire::ViewerCommandLine line = pellmire::ParseViewerCommandLine({argv + 1, argv + argc});
