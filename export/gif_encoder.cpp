@@ -182,7 +182,7 @@ class RowEncoder {
   // row, so that pictures of short strings and runs do not pay for failed tries; after a repeated
   // pixel, not again before it.
   void MissEightAtATime() {
-    while (px_ >= blocksFrom_ && end_ - px_ >= 8 && d_.Next() + 8 <= kCodeLimit) {
+    while ((px_ >= blocksFrom_) & (end_ - px_ >= 8) & (d_.Next() + 8 <= kCodeLimit)) {  // one test
       std::uint64_t before;
       std::uint64_t here;
       std::memcpy(&before, px_ - 1, 8);

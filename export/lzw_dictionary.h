@@ -116,8 +116,8 @@ class Dictionary {
   std::uint32_t RunChain(std::uint32_t p) const { return runChain_[p]; }
   // The code of p repeated j times, j from 1 (p itself) to RunChain(p).
   std::uint32_t RunCode(std::uint32_t p, std::uint32_t j) const { return runCodes_[p * 256 + j]; }
-  // The string is the single pixel p and `ahead` more pixels p follow, at least RunChain(p) - 1.
-  // Grows the string along the chain, writes its code at the miss after it and enters the chain's
+  // The string is the single pixel p and `ahead` more pixels p follow. Grows the string along the
+  // chain, writes its code at the miss after it and enters the chain's
   // next length (or clears a full dictionary), until the run is used up. Returns the code of the
   // string the run ends in.
   inline Step WalkRun(std::uint32_t p, std::uint32_t ahead, std::uint16_t* out);
@@ -175,6 +175,27 @@ Step Dictionary::WalkRun(std::uint32_t p, std::uint32_t ahead, std::uint16_t* ou
   std::uint16_t* const codes = runCodes_.get() + p * 256;
   std::uint32_t m = RunChain(p);
   std::uint32_t code = RunCode(p, m);  // of the string: p repeated m times
+  if (ahead < 3 * m + 3 && next_ + 2 <= kCodeLimit) {
+    // A short run: none, one or two strings written (the run's length decides, and is hard to
+    // guess), so both steps are taken without branches. A step that does not happen writes its
+    // code past the codes kept and past the chain, and changes no counter.
+    const std::uint32_t first = ahead >= m;
+    *out = static_cast<std::uint16_t>(code);
+    out += first;
+    codes[m + 1] = static_cast<std::uint16_t>(next_);
+    ahead -= m & (0u - first);
+    m += first;
+    const std::uint32_t second = ahead >= m;  // never without the first
+    *out = static_cast<std::uint16_t>(next_);
+    out += second;
+    codes[m + 1] = static_cast<std::uint16_t>(next_ + first);
+    ahead -= m & (0u - second);
+    m += second;
+    next_ += first + second;
+    sideEntries_ += first + second;
+    runChain_[p] = static_cast<std::uint8_t>(m);
+    return {codes[1 + ahead], out};
+  }
   while (ahead >= m) {
     // The entries up to a full dictionary, the code kept in a register (ClearFull may call out).
     std::uint32_t next = next_;

@@ -86,7 +86,9 @@ TEST(LzwDictionary, RunsWalkTheirChainAndAFullDictionaryWritesAClear) {
   std::vector<std::uint16_t> past = full;
   past.insert(past.end(), {7, 258});
   // Seven pixels: 7 | 7 7 | 7 7 7, and the string 7 is left; six: 7 | 7 7, and 7 7 7 is left.
-  for (const Case& c : {Case{"Seven", 6, {7, 258, 259}, 7}, Case{"Six", 5, {7, 258}, 259},
+  // Two pixels: 7, and 7 is left; three: 7, and 7 7 is left.
+  for (const Case& c : {Case{"Two", 1, {7}, 7}, Case{"Three", 2, {7}, 258}, Case{"Seven", 6, {7, 258, 259}, 7},
+                        Case{"Six", 5, {7, 258}, 259},
                         Case{"UpToFull", toFull, full, 7}, Case{"PastFull", toFull + 4, past, 258}}) {
     Dictionary d;
     d.Reset();
@@ -96,6 +98,18 @@ TEST(LzwDictionary, RunsWalkTheirChainAndAFullDictionaryWritesAClear) {
     EXPECT_EQ(out, c.codes) << c.name;
     EXPECT_EQ(step.prefix, c.prefix) << c.name;
   }
+  // A chain built by one run serves the next: 7 7 7 is known, so four pixels are 7 7 7 | 7.
+  Dictionary d;
+  d.Reset();
+  std::vector<std::uint16_t> out(8);
+  d.WalkRun(7, 5, out.data());
+  ASSERT_EQ(d.RunChain(7), 3u);
+  const Step step = d.WalkRun(7, 3, out.data());
+  EXPECT_EQ(step.out - out.data(), 1);
+  EXPECT_EQ(out[0], 259);
+  EXPECT_EQ(step.prefix, 7u);
+  EXPECT_EQ(d.RunChain(7), 4u);
+  EXPECT_EQ(d.RunCode(7, 4), 260u);
 }
 
 }  // namespace
