@@ -147,20 +147,28 @@ stop "${pids[1]}"
 pids+=($!)
 box=$(timeout 30 xdotool search --sync --onlyvisible --name '^Error de apertura$' | head -n 1)
 [ -n "$box" ] || fail "no open error for a missing file"
-xdotool key Return
 gone() { ! xdotool search --onlyvisible --name "$1" >/dev/null; }
-gone_within_a_minute() {
+# Presses KEY until the window named NAME is gone, for at most a minute: a window that has just
+# been mapped may not have taken the keyboard focus yet (slow under the sanitizers), and a key
+# that reaches the main window instead does nothing there.
+press_until_gone() {  # KEY NAME
   local deadline=$((SECONDS + 60))
-  while [ "$SECONDS" -lt "$deadline" ]; do gone "$1" && return 0; done
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    xdotool key "$1"
+    local until=$((SECONDS + 2))
+    while [ "$SECONDS" -lt "$until" ]; do gone "$2" && return 0; done
+  done
   return 1
 }
-gone_within_a_minute '^Error de apertura$' || true
-gone '^Error de apertura$' || fail "Return did not close the message box"
-xdotool key ctrl+o
-dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^Open Spr \.\.\.\.$' | head -n 1)
+press_until_gone Return '^Error de apertura$' || fail "Return did not close the message box"
+# Ctrl+O until the Open dialog shows (while it is open, the window takes no more keys).
+dialog=""
+deadline=$((SECONDS + 60))
+while [ -z "$dialog" ] && [ "$SECONDS" -lt "$deadline" ]; do
+  xdotool key ctrl+o
+  dialog=$(timeout 2 xdotool search --sync --onlyvisible --name '^Open Spr \.\.\.\.$' | head -n 1)
+done
 [ -n "$dialog" ] || fail "the focus did not come back to the window: Ctrl+O opened nothing"
-xdotool key Escape
-gone_within_a_minute '^Open Spr \.\.\.\.$' || true
-gone '^Open Spr \.\.\.\.$' || fail "Escape did not close the Open dialog"
+press_until_gone Escape '^Open Spr \.\.\.\.$' || fail "Escape did not close the Open dialog"
 echo "Focus: Return closes the message box, then Ctrl+O and Escape reach the window and its dialog"
 echo "PASS"
