@@ -153,7 +153,8 @@ TEST_F(ConverterCli, FilesFromListsByLineAndByNul) {
 // Every core gives the bytes of one: a sprite across the image count's wrap at 512, and many
 // small inputs whose order of finishing varies.
 TEST_F(ConverterCli, EveryCoreWritesTheBytesOfOne) {
-  Put(src_, "big/long.spr", SpriteBytes(1100, 9, 7, 5));
+  // 3.4 million pixels: the frames of one input are encoded on several threads.
+  Put(src_, "big/long.spr", SpriteBytes(1100, 64, 48, 5));
   for (int i = 0; i < 40; ++i) Put(src_, "many/s" + std::to_string(i) + ".spr", SpriteBytes(1 + i % 4, 6, 5, static_cast<unsigned>(i)));
   for (const std::string form : {"all-gif89a", "anim-opaque", "all-png", "gif87a"}) {
     SCOPED_TRACE(form);

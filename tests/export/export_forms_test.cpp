@@ -39,7 +39,7 @@ TEST(ExportForms, TheDialogIsMadeFromTheTable) {
   }
 }
 
-TEST(FrameParallel, ImageCountArithmetic) {
+TEST(FrameParallelCount, ImageCountArithmetic) {
   EXPECT_EQ(ImageCountAfter(0, 511), 511);
   EXPECT_EQ(ImageCountAfter(0, 512), 258);
   EXPECT_EQ(ImageCountAfter(511, 1), 258);
@@ -57,7 +57,14 @@ TEST(FrameParallel, ImageCountArithmetic) {
 
 // The viewer's shared state starts anywhere: the parallel writer's file and the state's count
 // afterwards are those of encoding the frames one by one.
-TEST(FrameParallel, AnimationAndBatchMatchOneByOneFromAnyCount) {
+// Small sprites take the parallel path too.
+class FrameParallel : public ::testing::Test {
+ protected:
+  void SetUp() override { SetPixelsPerThread(1); }
+  void TearDown() override { SetPixelsPerThread(1 << 20); }
+};
+
+TEST_F(FrameParallel, AnimationAndBatchMatchOneByOneFromAnyCount) {
   std::vector<tools::ArtFrame> art;
   for (int f = 0; f < 700; ++f) {
     Bytes pixels(7 * 5);
@@ -96,7 +103,7 @@ TEST(FrameParallel, AnimationAndBatchMatchOneByOneFromAnyCount) {
 
 // A batch that fails at a frame whose file cannot be opened stops there, and that frame does
 // not count as encoded, like the one-by-one writer.
-TEST(FrameParallel, BatchStopsAtTheFirstFailureInFrameOrder) {
+TEST_F(FrameParallel, BatchStopsAtTheFirstFailureInFrameOrder) {
   std::vector<tools::ArtFrame> art(300, {40, 40, Bytes(1600, 5), {}});
   const auto sprite = testing_support::LoadArt(art);
   TempDir dir;
