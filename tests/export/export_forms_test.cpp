@@ -106,17 +106,26 @@ TEST_F(FrameParallel, AnimationAndBatchMatchOneByOneFromAnyCount) {
 TEST_F(FrameParallel, BatchStopsAtTheFirstFailureInFrameOrder) {
   std::vector<tools::ArtFrame> art(300, {40, 40, Bytes(1600, 5), {}});
   const auto sprite = testing_support::LoadArt(art);
-  TempDir dir;
-  std::filesystem::create_directory(dir.Path("b-120.gif"));  // a folder where frame 120's file goes
-  GifEncoderState gif;
-  ExportJob job{ExportForm::AllGifTransparent, dir.Path("b.gif"), 1, 300};
-  job.threads = 6;
-  std::vector<std::string> written;
-  const WriteResult r = WriteExport(gif, sprite.header, sprite.frames, job, {}, [&](const std::string& p) { written.push_back(p); });
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.path, dir.Path("b-120.gif"));
-  EXPECT_EQ(written.size(), 119u);
-  EXPECT_EQ(gif.ImageCount(), 119);
+  // Written in order by the calling thread, or by the threads that made them (the converter).
+  for (const bool onWorkers : {false, true}) {
+    SCOPED_TRACE(onWorkers ? "files on workers" : "files in order");
+    TempDir dir;
+    std::filesystem::create_directory(dir.Path("b-120.gif"));  // a folder where frame 120's file goes
+    GifEncoderState gif;
+    ExportJob job{ExportForm::AllGifTransparent, dir.Path("b.gif"), 1, 300};
+    job.threads = 6;
+    job.filesOnWorkers = onWorkers;
+    std::vector<std::string> written;
+    const WriteResult r = WriteExport(gif, sprite.header, sprite.frames, job, {}, [&](const std::string& p) { written.push_back(p); });
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.path, dir.Path("b-120.gif"));
+    ASSERT_EQ(written.size(), 119u);
+    EXPECT_EQ(written.back(), dir.Path("b-119.gif"));
+    EXPECT_EQ(gif.ImageCount(), 119);
+    if (!onWorkers) {
+      EXPECT_EQ(dir.Entries().size(), 120u);  // 119 files and the folder
+    }
+  }
 }
 
 struct ReadBack {
