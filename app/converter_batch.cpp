@@ -42,6 +42,7 @@ std::string ConvertOne(const InputFile& input, const BatchSettings& settings, st
   ExportJob job{settings.form, path, settings.frame, header.Count};
   job.png = settings.png;
   job.threads = threads;
+  job.filesOnWorkers = true;
   const WriteResult result = WriteExport(gif, header, frames, job, {}, {});
   if (!result.ok) return Failure(result.path, result.reason);
   return {};

@@ -43,6 +43,7 @@ int RunExport(const ExportArgs& args, const ExportSettings& settings, std::ostre
   ExportJob job{args.form, args.output, args.frame, header.Count};
   job.png = settings.png;
   job.threads = settings.threads;
+  job.filesOnWorkers = true;
   // "-" is standard output (the one file of a form that writes one file), written in place as
   // the frames are encoded; the file list then stays off it.
   const bool toStdout = args.output == "-";

@@ -3,7 +3,7 @@
 per file, -j N against -j 1, and ImageMagick and Pillow writing the same files. Commands of one
 comparison run interleaved, round after round; each figure is the median of the rounds.
 
-usage: converter_bench.py PELLMIRE_EXPORT [ROUNDS]"""
+usage: [BENCH_DIR=FOLDER] converter_bench.py PELLMIRE_EXPORT [ROUNDS]"""
 import os
 import shutil
 import statistics
@@ -91,7 +91,8 @@ def fresh(path):
     return setup
 
 
-work = tempfile.mkdtemp(prefix="pellmire-bench-")
+# BENCH_DIR: where the files go (/dev/shm leaves out the disk: its syncs cost nothing there).
+work = tempfile.mkdtemp(prefix="pellmire-bench-", dir=os.environ.get("BENCH_DIR"))
 try:
     print(f"pellmire-export whole-process benchmarks, {cpus} CPUs, medians of {rounds} interleaved rounds")
     # 2,000 files of 10 small frames in nested folders.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Whole-process benchmarks of pellmire-export against one process per file, -j 1, ImageMagick
 # and Pillow (see converter_bench.py). Builds a Release converter first.
-#   bench/converter_bench.sh [ROUNDS]
+#   [BENCH_DIR=FOLDER] bench/converter_bench.sh [ROUNDS]   (files under FOLDER, default the temp folder)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh bench

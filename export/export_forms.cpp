@@ -136,9 +136,24 @@ WriteResult WriteBatch(GifEncoderState& gif, const SprHeader& header, const Fram
           piece.ok = false;
           piece.why = missing;
         }
+        if (!piece.ok || !job.filesOnWorkers) return;
+        // Written where it was made: the writes, and the syncs each file waits for, overlap.
+        ReplacingFile file(BatchFileName(job.path, i + 1, extension));
+        if (!file.ok()) piece.encoded = false;
+        file.Append(piece.bytes);
+        const WriteResult r = file.Commit();
+        piece.ok = r.ok;
+        piece.why = r.reason;
+        piece.bytes = Bytes();
       },
       [&](std::int32_t i, FramePiece& piece) {
         const std::string name = BatchFileName(job.path, i + 1, extension);
+        if (job.filesOnWorkers) {
+          failure = piece.ok ? WriteResult::Success(name) : WriteResult::Failure(name, piece.why);
+          if (!failure.ok) return false;
+          if (written) written(name);
+          return true;
+        }
         if (!piece.ok) {
           failure = WriteResult::Failure(name, piece.why);
           return false;

@@ -99,6 +99,10 @@ struct ExportJob {
   PngOptions png{};
   // Threads that encode frames side by side; the bytes never depend on it.
   std::int32_t threads = 1;
+  // Numbered files are written by the thread that made them, not in frame order by the calling
+  // thread: faster where every file waits for its sync, but a failure may then find a few later
+  // files already written. The failure reported, and the files reported before it, are the same.
+  bool filesOnWorkers = false;
 };
 
 // Called with each path once its file is complete.

@@ -16,8 +16,9 @@ namespace {
 constexpr std::int32_t kWrapAbove = 511;
 constexpr std::int32_t kWrapTo = 258;
 constexpr std::int32_t kCycle = kWrapAbove - kWrapTo + 1;
-// Below this much work a thread costs more to start than it saves.
-constexpr std::int64_t kPixelsPerThread = 64 * 1024;
+// Each thread must have this much to encode (about 4 ms) to be worth starting: starting and
+// ending one costs about a millisecond on a loaded machine (its stack, its malloc arena).
+std::atomic<std::int64_t> pixelsPerThread{1 << 20};
 // Frames being made at once (each its pixels and its file, about twice its pixels) stay within
 // this; and made pieces waiting to be taken within kHeldBytes, beside the one being taken.
 constexpr std::int64_t kMakingBytes = 128 << 20;
@@ -41,8 +42,10 @@ void SkipImages(GifEncoderState& gif, std::int64_t images) {
   }
 }
 
+void SetPixelsPerThread(std::int64_t pixels) { pixelsPerThread = pixels; }
+
 std::int32_t ThreadsFor(std::int64_t pixels, std::int64_t largest, std::int32_t threads) {
-  std::int64_t worth = std::max<std::int64_t>(1, pixels / kPixelsPerThread);
+  std::int64_t worth = std::max<std::int64_t>(1, pixels / std::max<std::int64_t>(1, pixelsPerThread.load()));
   if (largest > 0) worth = std::min(worth, std::max<std::int64_t>(1, kMakingBytes / (2 * largest)));
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(worth, 1, std::max(threads, 1)));
 }

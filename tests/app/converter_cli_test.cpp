@@ -153,7 +153,8 @@ TEST_F(ConverterCli, FilesFromListsByLineAndByNul) {
 // Every core gives the bytes of one: a sprite across the image count's wrap at 512, and many
 // small inputs whose order of finishing varies.
 TEST_F(ConverterCli, EveryCoreWritesTheBytesOfOne) {
-  Put(src_, "big/long.spr", SpriteBytes(1100, 9, 7, 5));
+  // 3.4 million pixels: the frames of one input are encoded on several threads.
+  Put(loose_, "long.spr", SpriteBytes(1100, 64, 48, 5));
   for (int i = 0; i < 40; ++i) Put(src_, "many/s" + std::to_string(i) + ".spr", SpriteBytes(1 + i % 4, 6, 5, static_cast<unsigned>(i)));
   for (const std::string form : {"all-gif89a", "anim-opaque", "all-png", "gif87a"}) {
     SCOPED_TRACE(form);
@@ -166,8 +167,8 @@ TEST_F(ConverterCli, EveryCoreWritesTheBytesOfOne) {
   }
   // One input alone: its frames are what run side by side.
   for (const std::string form : {"all-gif89a", "anim-transparent"}) {
-    ASSERT_EQ(RunConverter({"-j", "1", "--form", form, src_.Path("big/long.spr"), out_.Path("one.gif")}).code, 0);
-    ASSERT_EQ(RunConverter({"-j", "12", "--form", form, src_.Path("big/long.spr"), out_.Path("many.gif")}).code, 0);
+    ASSERT_EQ(RunConverter({"-j", "1", "--form", form, loose_.Path("long.spr"), out_.Path("one.gif")}).code, 0);
+    ASSERT_EQ(RunConverter({"-j", "12", "--form", form, loose_.Path("long.spr"), out_.Path("many.gif")}).code, 0);
     if (form == "anim-transparent") {
       EXPECT_EQ(ReadFileBytes(out_.Path("one.gif")), ReadFileBytes(out_.Path("many.gif")));
     } else {
