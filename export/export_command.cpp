@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <thread>
 
 #include "export/export_forms.h"
@@ -47,7 +48,9 @@ void RunExportCommand(ExportHost& host, GifEncoderState& gif) {
     WriteResult result;
     try {
       result = WriteExport(gif, host.Header(), host.Frames(), job, [&host] { host.ProcessEvents(); }, {});
-    } catch (const std::exception& e) {  // out of memory, say: reported like any failed write
+    } catch (const std::bad_alloc&) {  // reported like any failed write, never an abort
+      result = WriteResult::Failure(answer.FileName, "Not enough memory");
+    } catch (const std::exception& e) {
       result = WriteResult::Failure(answer.FileName, e.what());
     }
     if (!result.ok) {

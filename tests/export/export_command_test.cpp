@@ -8,6 +8,7 @@
 #include "export/gif_writer.h"
 #include "export/replace_question.h"
 #include "export/bmp_writer.h"
+#include "export/file_layer.h"
 #include "tests/export/export_test_support.h"
 
 namespace pellmire {
@@ -181,6 +182,23 @@ TEST_F(ExportCommandTest, FailedWriteIsShownAndTheWindowRecovers) {
   EXPECT_EQ(window_.log, Framed({"warning Error de escritura | Ocurrió un error mientras se intentaba escribir el "
                                  "fichero\n" + path + ": No such file or directory"}))
       << "the batch stops at its first failed file";
+}
+
+// Runs out of memory in the middle of writing, as a machine short of memory would.
+class OutOfMemoryLayer final : public FileLayer {
+ public:
+  int Write(int, const std::uint8_t*, std::size_t) override { throw std::bad_alloc(); }
+};
+
+TEST_F(ExportCommandTest, RunningOutOfMemoryIsAWriteErrorNotAnAbort) {
+  OutOfMemoryLayer layer;
+  {
+    ScopedFileLayer scope(layer);
+    Run("still.gif", 2);
+  }
+  EXPECT_EQ(window_.log, Framed({"warning Error de escritura | Ocurrió un error mientras se intentaba escribir el "
+                                 "fichero\n" + dir_.Path("still.gif") + ": Not enough memory"}));
+  EXPECT_TRUE(dir_.Entries().empty());  // no temporary file left
 }
 
 TEST_F(ExportCommandTest, GifOfASpriteWithoutPaletteIsAFailureNotACrash) {
