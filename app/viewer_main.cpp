@@ -9,7 +9,8 @@
 #include "viewer/main_window.h"
 
 int main(int argc, char** argv) {
-  pellmire::InstallTempFileCleanup();  // SIGINT, SIGTERM, SIGHUP remove temporary files; SIGXFSZ is a write error
+  // SIGINT, SIGTERM, SIGHUP remove temporary files; SIGXFSZ and SIGPIPE are write errors.
+  pellmire::InstallTempFileCleanup(pellmire::BrokenPipe::IsWriteError);
   QApplication app(argc, argv);
   QApplication::setApplicationName("pellmire");
 

@@ -63,7 +63,7 @@ void RemoveRegisteredTempFiles() {
   }
 }
 
-void InstallTempFileCleanup() {
+void InstallTempFileCleanup(BrokenPipe brokenPipe) {
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
     struct sigaction old {};
     if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
@@ -79,6 +79,7 @@ void InstallTempFileCleanup() {
     ::sigaction(sig, &action, nullptr);
   }
   ::signal(SIGXFSZ, SIG_IGN);
+  if (brokenPipe == BrokenPipe::IsWriteError) ::signal(SIGPIPE, SIG_IGN);
 }
 
 }  // namespace pellmire

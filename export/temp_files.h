@@ -10,10 +10,15 @@
 
 namespace pellmire {
 
+// What a write into a pipe whose reader has gone does: end the process quietly, as command-line
+// tools do in a pipeline (the default), or fail with EPIPE as a write error (a window must not
+// vanish because a pipe it was exporting to was closed).
+enum class BrokenPipe { Ends, IsWriteError };
+
 // Installs the handlers for SIGINT, SIGTERM and SIGHUP (a signal the process was started with
 // ignored, as under nohup, stays ignored), and ignores SIGXFSZ so that a write past the file size
 // limit (ulimit -f) fails with EFBIG and is reported like any other write error.
-void InstallTempFileCleanup();
+void InstallTempFileCleanup(BrokenPipe brokenPipe = BrokenPipe::Ends);
 
 // Registers the file `name` in the folder open as `folderFd` (which must stay open until the file
 // is released). Returns a slot to release, or -1 when the table is full (the file then still goes

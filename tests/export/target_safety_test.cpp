@@ -166,11 +166,13 @@ TEST(TargetSafety, TemporaryNamesAreRandomAndRecognisable) {
 TEST(TargetSafety, APathAsLongAsOpenAcceptsWorks) {
   TempDir dir;
   std::string path = dir.dir().string();
+  // Appended piece by piece: operator+ on temporaries draws a false -Wrestrict from GCC 12.
   while (path.size() + 251 < 4000) {
-    path += "/" + std::string(250, 'd');
+    path.append("/").append(250, 'd');
     ASSERT_EQ(::mkdir(path.c_str(), 0700), 0) << std::strerror(errno);
   }
-  path += "/" + std::string(4086 - path.size() - 1, 'f');
+  const std::size_t last = 4086 - path.size() - 1;
+  path.append("/").append(last, 'f');
   ASSERT_EQ(path.size(), 4086u);
   const WriteResult r = ReplaceFileContents(path, Bytes{1, 2, 3});
   ASSERT_TRUE(r.ok) << r.reason;

@@ -3,6 +3,7 @@
 // than the budget refused before anything is allocated.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -173,6 +174,25 @@ TEST(Budget, OpenSprRefusesAFileOnDiskTheSameWay) {
   ASSERT_TRUE(opened.warning);
   EXPECT_NE(opened.warning->text.find("\nThe frames would take 2 GB of memory; the limit is 1 GB."), std::string::npos);
   EXPECT_TRUE(frames.empty());
+}
+
+// What is checked is the descriptor that is then read: the file is opened first, without waiting
+// for a writer, so a pipe or a device at the path is refused and never read from.
+TEST(SprFile, OpensOnlyRegularFilesAndNeverWaits) {
+  const auto fifo = std::filesystem::temp_directory_path() / ("pellmire-sprfile-" + std::to_string(::getpid()) + ".spr");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo.string(), std::string("/dev/zero"), std::string("/dev/null")}) {
+    OpenResult failure;
+    EXPECT_EQ(SprFile::Open(path, failure), nullptr) << path;
+    EXPECT_EQ(failure.outcome, OpenOutcome::Damaged);
+    ASSERT_TRUE(failure.warning);
+    EXPECT_EQ(failure.warning->text, std::string(kOpenErrorText) + "\n\"" + path + "\" is not a regular file.");
+  }
+  std::filesystem::remove(fifo);
+  OpenResult none;
+  EXPECT_EQ(SprFile::Open("", none), nullptr);
+  EXPECT_EQ(none.outcome, OpenOutcome::NoPath);
+  EXPECT_FALSE(none.warning);
 }
 
 // --- Sizes in words -----------------------------------------------------------------------------
