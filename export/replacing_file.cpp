@@ -232,19 +232,16 @@ void ReplacingFile::CreateTemporary() {
   int error = EEXIST;
   for (int tries = 0; tries < kNameTries && error == EEXIST; ++tries) {
     tempName_ = RandomName();
-    // Registered before it is created: a signal between the two (on any thread) still finds it.
-    tempSlot_ = RegisterTempFile(folderFd_, tempName_.c_str());
     error = files.CreateNew(folderFd_, tempName_, fd_);
-    if (error != 0) {
-      ReleaseTempFile(tempSlot_);
-      tempSlot_ = -1;
-    }
   }
   if (error != 0) {
     fd_ = -1;
     tempName_.clear();
     Fail(error);
+    return;
   }
+  // Registered only once it is ours: a name another process took (EEXIST) is never removed.
+  tempSlot_ = RegisterTempFile(folderFd_, tempName_.c_str());
 }
 
 ReplacingFile::~ReplacingFile() {
