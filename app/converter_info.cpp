@@ -1,10 +1,10 @@
 #include "app/converter_info.h"
 
-#include <cstdio>
 #include <ostream>
 
-#include "sprite/frame_unpack.h"
 #include "app/converter_open.h"
+#include "export/json_text.h"
+#include "sprite/frame_unpack.h"
 
 namespace pellmire::app {
 
@@ -22,24 +22,6 @@ int PrintSpriteInfo(const std::string& path, std::ostream& out, std::ostream& er
         << RowStride(f.Width) << '\n';
   }
   return outcome == InputOutcome::Sprite ? 0 : 1;  // a wrong signature opens as an empty sprite, but the file is not one
-}
-
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
 }
 
 int PrintSpriteInfoJson(const InputList& inputs, std::ostream& out, std::ostream& err, std::uint64_t maxDecoded) {

@@ -21,7 +21,4 @@ int PrintSpriteInfo(const std::string& path, std::ostream& out, std::ostream& er
 int PrintSpriteInfoJson(const InputList& inputs, std::ostream& out, std::ostream& err,
                         std::uint64_t maxDecoded = kDefaultMaxDecoded);
 
-// `text` as a JSON string, quotes included.
-std::string JsonString(const std::string& text);
-
 }  // namespace pellmire::app

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "export/gif_records.h"
+#include "export/json_text.h"
 #include "export/replacing_file.h"
 
 namespace pellmire {
@@ -44,24 +45,6 @@ void PutFrame(const SprFrame& frame, std::int32_t scale, PngImage& image, std::i
       std::memcpy(first + static_cast<std::size_t>(copy) * imageWidth, first, static_cast<std::size_t>(w) * static_cast<std::size_t>(scale));
     }
   }
-}
-
-void PutJsonString(std::string& out, const std::string& text) {
-  out += '"';
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  out += '"';
 }
 
 std::string Size(std::int64_t w, std::int64_t h) {
@@ -157,7 +140,7 @@ std::string SheetJson(const SheetLayout& layout, const std::string& imageName, c
     char number[16];
     std::snprintf(number, sizeof number, "-%02d", static_cast<int>(c.number));
     out += i == 0 ? "\n  {\"filename\": " : ",\n  {\"filename\": ";
-    PutJsonString(out, stem + number);
+    AppendJsonString(out, stem + number);
     out += ", \"number\": " + std::to_string(c.number);
     out += ", \"frame\": {\"x\": " + std::to_string(c.x) + ", \"y\": " + std::to_string(c.y) +
            ", \"w\": " + std::to_string(c.width) + ", \"h\": " + std::to_string(c.height) + "}";
@@ -167,7 +150,7 @@ std::string SheetJson(const SheetLayout& layout, const std::string& imageName, c
     out += ", \"sourceSize\": " + Size(c.width, c.height) + "}";
   }
   out += "\n],\n\"meta\": {\"app\": \"pellmire-export\", \"image\": ";
-  PutJsonString(out, imageName);
+  AppendJsonString(out, imageName);
   out += ", \"format\": \"I8\", \"size\": " + Size(layout.Width(), layout.Height()) + ", \"scale\": \"" +
          std::to_string(scale) + "\"}\n}\n";
   return out;

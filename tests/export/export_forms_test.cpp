@@ -2,7 +2,6 @@
 // forms read back with libpng.
 #include <png.h>
 
-#include <csetjmp>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -13,6 +12,7 @@
 #include "export/gif_writer.h"
 #include "export/png_frames.h"
 #include "tests/export/export_test_support.h"
+#include "tools/png_readback.h"
 
 namespace pellmire {
 namespace {
@@ -129,55 +129,6 @@ TEST_F(FrameParallel, BatchStopsAtTheFirstFailureInFrameOrder) {
   }
 }
 
-struct ReadBack {
-  png_uint_32 width = 0, height = 0;
-  int colorType = -1, bitDepth = 0;
-  std::vector<png_color> palette;
-  std::vector<png_byte> alphas;
-  Bytes pixels;
-};
-
-struct Source {
-  const Bytes* bytes;
-  std::size_t at = 0;
-};
-
-void ReadFrom(png_structp png, png_bytep into, png_size_t n) {
-  auto* src = static_cast<Source*>(png_get_io_ptr(png));
-  if (src->at + n > src->bytes->size()) png_error(png, "read past the end");
-  std::memcpy(into, src->bytes->data() + src->at, n);
-  src->at += n;
-}
-
-bool Decode(const Bytes& file, ReadBack& r) {
-  Source src{&file};
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png)) != 0) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  png_set_read_fn(png, &src, ReadFrom);
-  png_read_info(png, info);
-  r.width = png_get_image_width(png, info);
-  r.height = png_get_image_height(png, info);
-  r.colorType = png_get_color_type(png, info);
-  r.bitDepth = png_get_bit_depth(png, info);
-  png_colorp colors = nullptr;
-  int n = 0;
-  if (png_get_PLTE(png, info, &colors, &n) != 0) r.palette.assign(colors, colors + n);
-  png_bytep alphas = nullptr;
-  int na = 0;
-  if (png_get_tRNS(png, info, &alphas, &na, nullptr) != 0) r.alphas.assign(alphas, alphas + na);
-  const std::size_t rowBytes = png_get_rowbytes(png, info);
-  r.pixels.resize(rowBytes * r.height);
-  std::vector<png_bytep> rows(r.height);
-  for (png_uint_32 y = 0; y < r.height; ++y) rows[y] = r.pixels.data() + y * rowBytes;
-  png_read_image(png, rows.data());
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  return true;
-}
 
 // Frames of odd widths (padding columns in memory), one with a short last row.
 const std::vector<tools::ArtFrame> kArt = {
@@ -194,8 +145,8 @@ TEST(PngForms, FramesAreTheirTrueWidthEnlargedPixelForPixel) {
       job.png = {opaque, scale};
       ASSERT_TRUE(WriteExport(gif, sprite.header, sprite.frames, job, {}, {}).ok);
       for (std::size_t k = 0; k < kArt.size(); ++k) {
-        ReadBack r;
-        ASSERT_TRUE(Decode(ReadFileBytes(dir.Path("f-0" + std::to_string(k + 1) + ".png")), r));
+        tools::DecodedPng r;
+        ASSERT_TRUE(tools::ReadPng(ReadFileBytes(dir.Path("f-0" + std::to_string(k + 1) + ".png")), r));
         const tools::ArtFrame& a = kArt[k];
         ASSERT_EQ(r.width, static_cast<png_uint_32>(a.Width * scale));
         ASSERT_EQ(r.height, static_cast<png_uint_32>(a.Height * scale));
@@ -230,8 +181,8 @@ TEST(PngForms, SheetCellsAndTheirJson) {
   ASSERT_TRUE(WriteExport(gif, sprite.header, sprite.frames, job, {}, [&](const std::string& p) { written.push_back(p); }).ok);
   EXPECT_EQ(written, (std::vector<std::string>{dir.Path("walk.png"), dir.Path("walk.json")}));
   // Cells of 10 x 6 (the largest frame, doubled); two columns make the squarest sheet.
-  ReadBack r;
-  ASSERT_TRUE(Decode(ReadFileBytes(dir.Path("walk.png")), r));
+  tools::DecodedPng r;
+  ASSERT_TRUE(tools::ReadPng(ReadFileBytes(dir.Path("walk.png")), r));
   EXPECT_EQ(r.width, 20u);
   EXPECT_EQ(r.height, 12u);
   const std::vector<std::array<int, 3>> origins = {{0, 0, 0}, {1, 10, 0}, {2, 0, 6}};
