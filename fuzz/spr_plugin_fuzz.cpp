@@ -52,6 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   buffer.seek(0);
   QImageReader reader(&buffer, "spr");
+  // Only the SPR handler: by default Qt falls back to the format the content shows (a GIF read by
+  // Qt's own plugin), which says nothing about ours.
+  reader.setAutoDetectImageFormat(false);
   const int count = reader.imageCount();
   PELLMIRE_REQUIRE(count >= 0 && (count == 0 || signature));
   for (int k = 0; k < kFramesRead && k < count; ++k) {

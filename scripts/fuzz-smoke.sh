@@ -26,10 +26,13 @@ failed=()
 for t in "${targets[@]}"; do
   echo "== $t: ${seconds}s"
   mkdir -p "$work/corpus-$t"
+  # Inputs that once showed a fault (fuzz/regressions/TARGET/, named for the fault) run first.
+  regressions=()
+  [ -d "fuzz/regressions/$t" ] && regressions=("fuzz/regressions/$t")
   # The outer timeout only guards against a fuzzer that never gets going.
   if ! timeout $((seconds + 120)) "$build/fuzz/$t" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 \
       -max_len=8192 -dict=fuzz/spr.dict -print_final_stats=1 -artifact_prefix="$work/artifacts/$t-" \
-      "$work/corpus-$t" "$work/seeds" >"$work/$t.log" 2>&1; then
+      "$work/corpus-$t" "$work/seeds" "${regressions[@]}" >"$work/$t.log" 2>&1; then
     failed+=("$t")
     tail -n 60 "$work/$t.log"
   fi
