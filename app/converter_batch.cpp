@@ -24,7 +24,7 @@ std::string Failure(const std::string& path, const std::string& why) { return "p
 std::string ConvertOne(const InputFile& input, const BatchSettings& settings, std::int32_t threads) {
   OpenResult opened;
   const auto sprite = StreamedSprite::Open(input.path, OpenLimits{settings.maxDecoded}, opened);
-  if (!sprite || opened.outcome != OpenOutcome::Opened) return Failure(input.path, OpenFailureReason(opened));
+  if (!sprite || opened.outcome != OpenOutcome::Opened) return Failure(input.path, WhyNotOpened(opened));
   const SprHeader& header = sprite->Header();
   const FrameSource& frames = *sprite;
 

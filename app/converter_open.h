@@ -18,9 +18,6 @@ enum class InputOutcome {
 InputOutcome OpenInput(const std::string& path, SprHeader& header, SprFrames& frames, std::ostream& err,
                        const OpenLimits& limits = {});
 
-// What went wrong with an open that did not give a sprite, in plain words on one line.
-std::string OpenFailureReason(const OpenResult& opened);
-
 // The same, with what went wrong in plain words in `why` instead of printed.
 InputOutcome OpenInputQuietly(const std::string& path, SprHeader& header, SprFrames& frames, std::string& why,
                               const OpenLimits& limits = {});

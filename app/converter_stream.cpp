@@ -49,7 +49,7 @@ std::string StreamedSprite::With(std::int32_t element, const std::function<void(
   if (!file) {
     OpenResult failure;
     file = SprFile::Open(path_, failure);
-    if (!file) return failure.warning ? failure.warning->text.substr(failure.warning->text.find('\n') + 1) : "the file cannot be opened again";
+    if (!file) return WhyNotOpened(failure);
   }
   const FrameRead read = ReadIndexedFrame(*file, index_.frames[static_cast<std::size_t>(element)]);
   {

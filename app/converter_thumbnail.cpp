@@ -25,13 +25,7 @@ std::optional<std::int32_t> ParseSize(const std::string& text) {
 // thumbnail either. Empty with the reason when it is not a sprite that can be shown.
 std::optional<std::string> ReadSprite(const std::string& path, SprHeader& header, SprFrames& frames) {
   const OpenResult opened = OpenSpr(path, header, frames);
-  if (opened.outcome == OpenOutcome::WrongSignature) return std::string("the file does not start with the SPR signature");
-  if (opened.outcome != OpenOutcome::Opened) {
-    // The open error's second line says what is wrong.
-    const std::string text = opened.warning ? opened.warning->text : std::string("the file cannot be read");
-    const auto newline = text.find('\n');
-    return newline == std::string::npos ? text : text.substr(newline + 1);
-  }
+  if (opened.outcome != OpenOutcome::Opened) return WhyNotOpened(opened);
   if (header.Count == 0) return std::string("The file holds no frames.");
   return std::nullopt;
 }

@@ -34,10 +34,7 @@ std::optional<LoadedSprite> LoadSprite(std::span<const std::uint8_t> file, std::
   // any pixel is allocated.
   const OpenResult result = LoadSpr(in, sprite.header, sprite.frames, OpenLimits{kMaxDecodedBytes});
   if (result.outcome != OpenOutcome::Opened) {
-    // The reader's text is the open error's two lines; the second says what is wrong.
-    const std::string warning = result.warning ? result.warning->text : std::string("The file cannot be read.");
-    const auto newline = warning.find('\n');
-    why = newline == std::string::npos ? warning : warning.substr(newline + 1);
+    why = WhyNotOpened(result);
     return std::nullopt;
   }
   if (sprite.header.Count == 0) {

@@ -226,6 +226,23 @@ OpenResult LoadSpr(SprInput& in, SprHeader& header, SprFrames& frames, const Ope
   return scan.result;
 }
 
+std::string WhyNotOpened(const OpenResult& result) {
+  switch (result.outcome) {
+    case OpenOutcome::Opened:
+      return "";
+    case OpenOutcome::WrongSignature:
+      return "not a sprite file: it does not start with the SPR signature";
+    case OpenOutcome::NoPath:
+      return "empty path";
+    case OpenOutcome::Damaged:
+      break;
+  }
+  // The warning is the fixed open error, then the reason on its own line.
+  const std::string text = result.warning ? result.warning->text : "";
+  const std::size_t line = text.find('\n');
+  return line == std::string::npos ? "the file cannot be read" : text.substr(line + 1);
+}
+
 OpenResult OpenSpr(const std::string& path, SprHeader& header, SprFrames& frames, const OpenLimits& limits) {
   OpenResult failure;
   const std::unique_ptr<SprFile> file = SprFile::Open(path, failure);

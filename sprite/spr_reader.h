@@ -155,6 +155,10 @@ FrameRead ReadIndexedFrame(SprInput& in, const SprIndexEntry& entry);
 // shows the warning reads into fresh records and moves them in afterwards.
 OpenResult LoadSpr(SprInput& in, SprHeader& header, SprFrames& frames, const OpenLimits& limits = {});
 
+// Why an open gave no sprite, in plain words on one line: the reason line of a damaged file's
+// warning, or that the signature is wrong; empty when it Opened.
+std::string WhyNotOpened(const OpenResult& result);
+
 // Opens the SPR file at `path`: header and frames are replaced wholesale unless it is Damaged.
 OpenResult OpenSpr(const std::string& path, SprHeader& header, SprFrames& frames, const OpenLimits& limits = {});
 
