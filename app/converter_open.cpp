@@ -4,10 +4,9 @@
 
 namespace pellmire::app {
 
-InputOutcome OpenInput(const std::string& path, SprHeader& header, SprFrames& frames, std::ostream& err,
-                       const OpenLimits& limits) {
-  const OpenResult opened = OpenSpr(path, header, frames, limits);
-  if (opened.warning) err << opened.warning->text << '\n';
+namespace {
+
+InputOutcome OutcomeOf(const OpenResult& opened) {
   switch (opened.outcome) {
     case OpenOutcome::Opened: return InputOutcome::Sprite;
     case OpenOutcome::WrongSignature: return InputOutcome::WrongSignature;
@@ -17,17 +16,20 @@ InputOutcome OpenInput(const std::string& path, SprHeader& header, SprFrames& fr
   return InputOutcome::Unreadable;
 }
 
+}  // namespace
+
+InputOutcome OpenInput(const std::string& path, SprHeader& header, SprFrames& frames, std::ostream& err,
+                       const OpenLimits& limits) {
+  const OpenResult opened = OpenSpr(path, header, frames, limits);
+  if (opened.warning) err << opened.warning->text << '\n';
+  return OutcomeOf(opened);
+}
+
 InputOutcome OpenInputQuietly(const std::string& path, SprHeader& header, SprFrames& frames, std::string& why,
                               const OpenLimits& limits) {
   const OpenResult opened = OpenSpr(path, header, frames, limits);
   why = WhyNotOpened(opened);
-  switch (opened.outcome) {
-    case OpenOutcome::Opened: return InputOutcome::Sprite;
-    case OpenOutcome::WrongSignature: return InputOutcome::WrongSignature;
-    case OpenOutcome::NoPath:
-    case OpenOutcome::Damaged: break;
-  }
-  return InputOutcome::Unreadable;
+  return OutcomeOf(opened);
 }
 
 }  // namespace pellmire::app
