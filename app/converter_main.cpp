@@ -14,8 +14,10 @@
 #include "app/converter_export.h"
 #include "app/converter_info.h"
 #include "app/converter_inputs.h"
+#include "app/converter_memory.h"
 #include "app/converter_thumbnail.h"
 #include "export/temp_files.h"
+#include "export/worker_pool.h"
 
 #ifndef PELLMIRE_VERSION
 #define PELLMIRE_VERSION "unknown"
@@ -60,6 +62,7 @@ bool GatherInputs(const pellmire::app::ConverterCommand& cmd, pellmire::app::Inp
 
 int main(int argc, char** argv) {
   using namespace pellmire::app;
+  PrepareMemory();
   pellmire::InstallTempFileCleanup();  // SIGINT, SIGTERM, SIGHUP remove temporary files; SIGXFSZ is a write error
   const std::vector<std::string> args(argv + 1, argv + argc);
   // The file manager's thumbnailer entry: a form of its own, with its own arguments.
@@ -68,6 +71,8 @@ int main(int argc, char** argv) {
   const auto cmd = ParseCommand(args, error);
   if (!cmd) return UsageError(error);
   const std::int32_t threads = cmd->threads > 0 ? cmd->threads : DefaultThreads();
+  // The workers start while the input is read and checked.
+  if (cmd->mode == ConverterMode::OneFile) pellmire::PrepareWorkers(threads);
 
   switch (cmd->mode) {
     case ConverterMode::Help:

@@ -49,4 +49,8 @@ std::int32_t ThreadsFor(std::int64_t pixels, std::int64_t largest, std::int32_t 
 // set it low so that small sprites take the parallel path too.
 void SetPixelsPerThread(std::int64_t pixels);
 
+// The bytes of made pieces that may wait to be taken (default 64 MB; 0 restores it). Tests set
+// it low to see the makers wait for the taker.
+void SetHeldBytes(std::int64_t bytes);
+
 }  // namespace pellmire

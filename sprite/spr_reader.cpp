@@ -140,16 +140,38 @@ std::unique_ptr<SprFile> SprFile::Open(const std::string& path, OpenResult& fail
 
 SprFile::~SprFile() { ::close(fd_); }
 
-bool SprFile::Fetch(std::uint64_t offset, std::uint8_t* into, std::size_t n) {
-  while (n > 0) {
+// Reads up to n bytes at `offset` into `into`, `got` of them, stopping early only at the end of
+// the file; false on a read error.
+bool SprFile::ReadAt(std::uint64_t offset, std::uint8_t* into, std::size_t n, std::size_t& got) {
+  got = 0;
+  while (got < n) {
     if (offset > static_cast<std::uint64_t>(INT64_MAX)) return false;
-    const ssize_t got = ::pread(fd_, into, n, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;  // an error, or the file has shrunk since it was opened
-    into += got;
-    offset += static_cast<std::uint64_t>(got);
-    n -= static_cast<std::size_t>(got);
+    const ssize_t r = ::pread(fd_, into + got, n - got, static_cast<off_t>(offset));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return false;
+    if (r == 0) break;  // the end: the file may have shrunk since it was opened
+    got += static_cast<std::size_t>(r);
+    offset += static_cast<std::uint64_t>(r);
   }
+  return true;
+}
+
+bool SprFile::Fetch(std::uint64_t offset, std::uint8_t* into, std::size_t n) {
+  // A frame's packed bytes are at most 32 KiB, so a window twice that holds the next record too.
+  constexpr std::size_t kWindow = 64 * 1024;
+  std::size_t got = 0;
+  if (n >= kWindow) return ReadAt(offset, into, n, got) && got == n;
+  if (offset < windowStart_ || offset + n > windowStart_ + window_.size()) {
+    window_.resize(kWindow);
+    if (!ReadAt(offset, window_.data(), kWindow, got)) {
+      window_.clear();
+      return false;
+    }
+    window_.resize(got);
+    windowStart_ = offset;
+    if (got < n) return false;
+  }
+  std::memcpy(into, window_.data() + (offset - windowStart_), n);
   return true;
 }
 

@@ -84,7 +84,9 @@ class MemorySprInput final : public SprInput {
 
 // An SPR file opened by path, kept open across calls (the scan, then each frame). It is opened
 // once, by descriptor and without blocking, and refused unless it is a regular file, so a pipe or
-// device swapped in at the path cannot hang the reader.
+// device swapped in at the path cannot hang the reader. Small reads are served from a window of
+// the file read ahead: the scan's record fields are a few bytes each, and a read per field costs
+// more than the bytes.
 class SprFile final : public SprInput {
  public:
   // The open file, or nullptr and `failure` set (NoPath for an empty path, else Damaged).
@@ -99,8 +101,11 @@ class SprFile final : public SprInput {
 
  private:
   SprFile(int fd, std::uint64_t length) : fd_(fd), length_(length) {}
+  bool ReadAt(std::uint64_t offset, std::uint8_t* into, std::size_t n, std::size_t& got);
   int fd_;
   std::uint64_t length_;
+  Bytes window_;                   // bytes of the file from windowStart_ on
+  std::uint64_t windowStart_ = 0;
 };
 
 // How much an open may take. Decoded bytes count, per frame, the larger of its unpacked pixel

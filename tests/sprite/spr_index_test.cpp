@@ -107,6 +107,53 @@ TEST(ScanSpr, AFileChangedAfterTheScanIsReportedNotDecoded) {
   EXPECT_EQ(read.why, "The file changed while it was read, at frame 1.");
 }
 
+// Frames of every packed size up to the largest, so that records straddle the edges of the
+// file's read-ahead window: read from disk, in any order, they are what the bytes in memory give;
+// and a file cut short after the scan is reported, not read past its end.
+TEST(SprFile, ReadsAheadAcrossRecordEdgesAsMemoryReadsThem) {
+  std::vector<ArtFrame> art;
+  for (const std::size_t literals : {1u, 32000u, 20000u, 32767u, 5u, 32500u, 17u, 31000u, 12345u, 32767u}) {
+    constexpr std::size_t kWidth = 100;
+    Bytes pixels(literals);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(1 + (i * 7 + literals) % 250);
+    art.push_back({kWidth, static_cast<std::int16_t>((literals + kWidth - 1) / kWidth), pixels, {}});
+  }
+  const Bytes bytes = BuildSpr(art, RampFilePalette());
+  ASSERT_GT(bytes.size(), 2u * 64 * 1024);
+  const auto path = std::filesystem::temp_directory_path() / ("pellmire-window-" + std::to_string(::getpid()) + ".spr");
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+  MemorySprInput memory(bytes);
+  const ScanResult expected = ScanSpr(memory);
+  ASSERT_EQ(expected.result.outcome, OpenOutcome::Opened);
+  OpenResult failure;
+  const std::unique_ptr<SprFile> file = SprFile::Open(path, failure);
+  ASSERT_NE(file, nullptr);
+  const ScanResult scan = ScanSpr(*file);
+  ASSERT_EQ(scan.result.outcome, OpenOutcome::Opened);
+  ASSERT_EQ(scan.index.frames.size(), expected.index.frames.size());
+  EXPECT_EQ(scan.index.header, expected.index.header);
+  for (const std::size_t k : {9u, 0u, 5u, 4u, 6u, 1u, 8u, 2u, 3u, 7u, 7u, 0u}) {
+    const SprIndexEntry& e = scan.index.frames[k];
+    EXPECT_EQ(e.DataOffset, expected.index.frames[k].DataOffset) << k;
+    EXPECT_EQ(e.DecodedPixels, expected.index.frames[k].DecodedPixels) << k;
+    const FrameRead fromFile = ReadIndexedFrame(*file, e);
+    const FrameRead fromMemory = ReadIndexedFrame(memory, expected.index.frames[k]);
+    ASSERT_TRUE(fromFile.ok()) << fromFile.why;
+    EXPECT_EQ(fromFile.frame.Pixels, fromMemory.frame.Pixels) << k;
+  }
+
+  std::filesystem::resize_file(path, scan.index.frames[3].DataOffset + 10);
+  OpenResult again;
+  const std::unique_ptr<SprFile> cut = SprFile::Open(path, again);
+  ASSERT_NE(cut, nullptr);
+  const FrameRead past = ReadIndexedFrame(*cut, scan.index.frames[5]);
+  EXPECT_FALSE(past.ok());
+  const FrameRead straddling = ReadIndexedFrame(*file, scan.index.frames[3]);
+  EXPECT_FALSE(straddling.ok());
+  std::filesystem::remove(path);
+}
+
 // --- The budget ---------------------------------------------------------------------------------
 
 struct BudgetCase {

@@ -1,0 +1,135 @@
+#include "export/worker_pool.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace pellmire {
+
+namespace {
+
+// One RunBeside call: its copies not yet finished.
+struct Group {
+  std::int32_t pending = 0;  // guarded by the pool's mutex
+  std::condition_variable done;
+};
+
+struct Job {
+  const std::function<void()>* task;
+  Group* group;
+};
+
+class Pool {
+ public:
+  void Prepare(std::int32_t workers) {
+    {
+      const std::lock_guard lock(mutex_);
+      if (workers <= wanted_) return;
+      wanted_ = workers;
+      if (spawning_) return;  // the spawner running sees the new count
+      spawning_ = true;
+    }
+    try {
+      std::thread([this] { Spawn(); }).detach();
+    } catch (const std::system_error&) {  // short of threads: the callers work alone
+      const std::lock_guard lock(mutex_);
+      spawning_ = false;
+    }
+  }
+
+  void Run(std::int32_t copies, const std::function<void()>& task, const std::function<void()>& own) {
+    Group group;
+    {
+      const std::lock_guard lock(mutex_);
+      for (std::int32_t i = 0; i < copies; ++i) jobs_.push_back({&task, &group});
+      group.pending = copies;
+    }
+    for (std::int32_t i = 0; i < copies; ++i) ready_.notify_one();
+    std::exception_ptr thrown;
+    try {
+      own();
+    } catch (...) {
+      thrown = std::current_exception();  // passed on once no copy can touch the caller's state
+    }
+    std::unique_lock lock(mutex_);
+    // Copies still queued are dropped: `own` has done their share.
+    const auto ours = [&group](const Job& j) { return j.group == &group; };
+    const auto dropped = std::count_if(jobs_.begin(), jobs_.end(), ours);
+    jobs_.erase(std::remove_if(jobs_.begin(), jobs_.end(), ours), jobs_.end());
+    group.pending -= static_cast<std::int32_t>(dropped);
+    group.done.wait(lock, [&group] { return group.pending == 0; });
+    if (thrown) std::rethrow_exception(thrown);
+  }
+
+ private:
+  // Starts workers until there are as many as wanted, then ends.
+  void Spawn() {
+    for (;;) {
+      {
+        const std::lock_guard lock(mutex_);
+        if (started_ >= wanted_) {
+          spawning_ = false;
+          return;
+        }
+        ++started_;
+      }
+      try {
+        std::thread([this] { Work(); }).detach();
+      } catch (const std::system_error&) {
+        const std::lock_guard lock(mutex_);
+        --started_;
+        wanted_ = started_;  // as many as the system gives
+        spawning_ = false;
+        return;
+      }
+    }
+  }
+
+  void Work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      ready_.wait(lock, [this] { return !jobs_.empty(); });
+      const Job job = jobs_.front();
+      jobs_.pop_front();
+      lock.unlock();
+      (*job.task)();
+      lock.lock();
+      if (--job.group->pending == 0) job.group->done.notify_one();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<Job> jobs_;
+  std::int32_t wanted_ = 0;
+  std::int32_t started_ = 0;
+  bool spawning_ = false;
+};
+
+// Never destroyed: its workers wait on it until the process ends.
+Pool& ThePool() {
+  static Pool* pool = new Pool;
+  return *pool;
+}
+
+}  // namespace
+
+void PrepareWorkers(std::int32_t threads) {
+  if (threads > 1) ThePool().Prepare(threads - 1);
+}
+
+void RunBeside(std::int32_t copies, const std::function<void()>& task, const std::function<void()>& own) {
+  if (copies <= 0) {
+    own();
+    return;
+  }
+  Pool& pool = ThePool();
+  pool.Prepare(copies);
+  pool.Run(copies, task, own);
+}
+
+}  // namespace pellmire

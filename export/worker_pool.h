@@ -1,0 +1,24 @@
+// Threads kept for the life of the process, for the parallel writers and the file check.
+//
+// Starting a thread costs tens of microseconds here, and far more while other threads fault in
+// memory (both take the address space's lock), so a conversion that started fifteen threads of
+// its own spent longer starting them than encoding. The pool starts its threads once, from a
+// thread of its own, while the caller goes on (reading the file, say), and keeps them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace pellmire {
+
+// Makes sure that `threads` threads can work at once, the caller's among them: starts up to
+// threads - 1 workers in the background (never fewer than there are) and returns at once.
+void PrepareWorkers(std::int32_t threads);
+
+// Runs `task` up to `copies` times at once, each copy on a worker, while the calling thread runs
+// `own`; when `own` returns, copies that no worker has started are dropped and the call waits
+// for the running ones. So `own` must be able to finish the whole work alone (a copy may never
+// run: the workers may all be busy, or none could be started), and `task` must not throw.
+void RunBeside(std::int32_t copies, const std::function<void()>& task, const std::function<void()>& own);
+
+}  // namespace pellmire
