@@ -27,7 +27,7 @@ int RunExport(const ExportArgs& args, std::ostream& out, std::ostream& err) { re
 
 int RunExport(const ExportArgs& args, const ExportSettings& settings, std::ostream& out, std::ostream& err) {
   OpenResult opened;
-  const auto sprite = StreamedSprite::Open(args.input, OpenLimits{settings.maxDecoded}, opened);
+  const auto sprite = StreamedSprite::Open(args.input, OpenLimits{settings.maxDecoded}, opened, settings.threads);
   if (opened.warning) err << opened.warning->text << '\n';
   if (!sprite || opened.outcome != OpenOutcome::Opened) return 1;
   const SprHeader& header = sprite->Header();

@@ -16,9 +16,11 @@ namespace pellmire::app {
 
 class StreamedSprite final : public FrameSource {
  public:
-  // Scans the file. `result` is what an open reports: Opened, WrongSignature (an empty sprite,
-  // with the open error warning) or Damaged (with the warning; nullptr is returned).
-  static std::unique_ptr<StreamedSprite> Open(const std::string& path, const OpenLimits& limits, OpenResult& result);
+  // Scans the file, sizing its frames on up to `threads` threads. `result` is what an open
+  // reports: Opened, WrongSignature (an empty sprite, with the open error warning) or Damaged
+  // (with the warning; nullptr is returned), the same whatever the threads.
+  static std::unique_ptr<StreamedSprite> Open(const std::string& path, const OpenLimits& limits, OpenResult& result,
+                                              std::int32_t threads = 1);
 
   const SprHeader& Header() const { return index_.header; }
   const SprIndex& Index() const { return index_; }

@@ -15,8 +15,9 @@ namespace {
 constexpr std::int32_t kWrapAbove = 511;
 constexpr std::int32_t kWrapTo = 258;
 constexpr std::int32_t kCycle = kWrapAbove - kWrapTo + 1;
-// Each thread must have this much to encode (about 4 ms) to be worth starting: starting and
-// ending one costs about a millisecond on a loaded machine (its stack, its malloc arena).
+// Each thread must have this much to encode (about half a millisecond) to be worth waking: the
+// pool's threads are started once, but handing a thread work and waking it still costs tens of
+// microseconds, and its first chunk runs on cold caches.
 std::atomic<std::int64_t> pixelsPerThread{1 << 17};
 // Frames being made at once (each its pixels and its file, about twice its pixels) stay within
 // this; and made pieces waiting to be taken within kHeldBytes, beside the one being taken.

@@ -45,7 +45,7 @@ void MakeInOrder(GifEncoderState& gif, std::int32_t n, std::int32_t threads,
 // the frames being made at once (the largest `largest` pixels) stay within a bounded memory.
 std::int32_t ThreadsFor(std::int64_t pixels, std::int64_t largest, std::int32_t threads);
 
-// The work a thread must have to be worth starting, in pixels (default about a million). Tests
+// The work a thread must have to be worth starting, in pixels (default 131,072). Tests
 // set it low so that small sprites take the parallel path too.
 void SetPixelsPerThread(std::int64_t pixels);
 

@@ -59,8 +59,9 @@ SprHeader ReadSprHeader(SprInput& in, bool& wrongSignature) {
   return {count, std::move(palette)};
 }
 
-// Reads and checks one frame record at the current position, leaving the position after it.
-SprIndexEntry ScanFrameRecord(SprInput& in, std::int32_t number) {
+// Reads one record's sizes at the current position and checks that the file holds its packed
+// bytes, leaving the position after them; the bytes themselves are read by SizeFrame.
+SprIndexEntry WalkFrameRecord(SprInput& in, std::int32_t number) {
   const std::string what = FrameWhat(number);
   const std::int16_t width = in.ReadInt16(what.c_str());
   const std::int16_t height = in.ReadInt16(what.c_str());
@@ -69,20 +70,43 @@ SprIndexEntry ScanFrameRecord(SprInput& in, std::int32_t number) {
     Damaged("Frame " + std::to_string(number) + " has a negative size (width " + std::to_string(width) + ", height " +
             std::to_string(height) + ", packed size " + std::to_string(packedSize) + ").");
   }
+  const auto packed = static_cast<std::uint64_t>(packedSize);
+  if (packed > in.Remaining()) Damaged("The file ends inside " + what + ".");
   SprIndexEntry entry{width, height, packedSize, number, in.Position(), 0, 0, 0};
-  entry.DecodedPixels = DecodedLength(in.ReadBytes(static_cast<std::uint64_t>(packedSize), what.c_str()));
-  if ((width == 0 || height == 0) && entry.DecodedPixels > 0) {
-    Damaged("Frame " + std::to_string(number) + " is " + std::to_string(width) + " x " + std::to_string(height) +
-            " pixels but holds pixel data.");
+  in.Seek(in.Position() + packed);
+  return entry;
+}
+
+// Sizes a walked record from its packed bytes.
+void SizeFrame(SprInput& in, SprIndexEntry& entry) {
+  const std::string what = FrameWhat(entry.Number);
+  in.Seek(entry.DataOffset);
+  entry.DecodedPixels = DecodedLength(in.ReadBytes(static_cast<std::uint64_t>(entry.PackedSize), what.c_str()));
+  const std::int32_t width = entry.Width;
+  if ((width == 0 || entry.Height == 0) && entry.DecodedPixels > 0) {
+    Damaged("Frame " + std::to_string(entry.Number) + " is " + std::to_string(width) + " x " +
+            std::to_string(entry.Height) + " pixels but holds pixel data.");
   }
   if (width > 0 && entry.DecodedPixels > 0) {
     // As UnpackFrame lays them out: every row, the last one too, followed by its padding.
     const std::int64_t rows = (entry.DecodedPixels + width - 1) / width;
     entry.UnpackedBytes = static_cast<std::uint64_t>(entry.DecodedPixels + rows * RowPadding(width));
   }
-  const auto grid = static_cast<std::uint64_t>(RowStride(width)) * static_cast<std::uint64_t>(height);
+  const auto grid = static_cast<std::uint64_t>(RowStride(width)) * static_cast<std::uint64_t>(entry.Height);
   entry.DecodedBytes = std::max(entry.UnpackedBytes, grid);
-  return entry;
+}
+
+// The budget, once every frame is sized.
+ScanResult WithinBudget(ScanResult scan, const OpenLimits& limits) {
+  scan.index.decodedBytes = 0;
+  for (const SprIndexEntry& e : scan.index.frames) scan.index.decodedBytes += e.DecodedBytes;
+  if (scan.index.decodedBytes > limits.maxDecodedBytes) {
+    const std::string why = "The frames would take " + FormatByteSize(scan.index.decodedBytes) +
+                            " of memory; the limit is " + FormatByteSize(limits.maxDecodedBytes) + ".";
+    return {DamagedResult(why), {}};
+  }
+  scan.result = {OpenOutcome::Opened, std::nullopt};
+  return scan;
 }
 
 }  // namespace
@@ -188,24 +212,61 @@ ScanResult ScanSpr(SprInput& in, const OpenLimits& limits) {
     // Each record takes at least 6 bytes, so a count the file cannot hold reserves no more.
     scan.index.frames.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(count), in.Remaining() / 6)));
     for (std::int32_t k = 1; k <= count; ++k) {
-      scan.index.frames.push_back(ScanFrameRecord(in, k));
-      scan.index.decodedBytes += scan.index.frames.back().DecodedBytes;
+      SprIndexEntry entry = WalkFrameRecord(in, k);
+      const std::uint64_t after = in.Position();
+      SizeFrame(in, entry);  // its bytes were just read ahead with its sizes
+      in.Seek(after);
+      scan.index.frames.push_back(entry);
     }
   } catch (const SprDamaged& damage) {
-    scan = {DamagedResult(damage.why), {}};
-    return scan;
+    return {DamagedResult(damage.why), {}};
   } catch (const std::bad_alloc&) {
-    scan = {DamagedResult(kNoMemory), {}};
-    return scan;
+    return {DamagedResult(kNoMemory), {}};
   }
-  if (scan.index.decodedBytes > limits.maxDecodedBytes) {
-    const std::string why = "The frames would take " + FormatByteSize(scan.index.decodedBytes) +
-                            " of memory; the limit is " + FormatByteSize(limits.maxDecodedBytes) + ".";
-    scan = {DamagedResult(why), {}};
-    return scan;
+  return WithinBudget(std::move(scan), limits);
+}
+
+SprWalk WalkSpr(SprInput& in) {
+  SprWalk walk;
+  try {
+    bool wrongSignature = false;
+    walk.scan.index.header = ReadSprHeader(in, wrongSignature);
+    if (wrongSignature) {
+      walk.scan.result = {OpenOutcome::WrongSignature, Warning{kOpenErrorTitle, kOpenErrorText}};
+      return walk;
+    }
+    const std::int32_t count = walk.scan.index.header.Count;
+    walk.scan.index.frames.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(count), in.Remaining() / 6)));
+    walk.scan.result = {OpenOutcome::Opened, std::nullopt};
+    for (std::int32_t k = 1; k <= count; ++k) walk.scan.index.frames.push_back(WalkFrameRecord(in, k));
+  } catch (const SprDamaged& damage) {
+    if (walk.scan.result.outcome != OpenOutcome::Opened) walk.scan = {DamagedResult(damage.why), {}};
+    walk.damage = damage.why;
+  } catch (const std::bad_alloc&) {
+    walk.scan = {DamagedResult(kNoMemory), {}};
   }
-  scan.result = {OpenOutcome::Opened, std::nullopt};
-  return scan;
+  return walk;
+}
+
+std::string SizeSprFrame(SprInput& in, SprIndexEntry& entry) {
+  try {
+    SizeFrame(in, entry);
+  } catch (const SprDamaged& damage) {
+    return damage.why;
+  } catch (const std::bad_alloc&) {
+    return kNoMemory;
+  }
+  return {};
+}
+
+ScanResult FinishSprScan(SprWalk walk, const std::vector<std::string>& whys, const OpenLimits& limits) {
+  if (walk.scan.result.outcome != OpenOutcome::Opened) return std::move(walk.scan);
+  // The first damage in file order, as the one-pass scan finds it.
+  for (const std::string& why : whys) {
+    if (!why.empty()) return {DamagedResult(why), {}};
+  }
+  if (!walk.damage.empty()) return {DamagedResult(walk.damage), {}};
+  return WithinBudget(std::move(walk.scan), limits);
 }
 
 FrameRead ReadIndexedFrame(SprInput& in, const SprIndexEntry& entry) {

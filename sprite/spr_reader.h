@@ -145,6 +145,21 @@ struct ScanResult {
 // budget.
 ScanResult ScanSpr(SprInput& in, const OpenLimits& limits = {});
 
+// The same pass split, for a caller that sizes the frames on several threads. WalkSpr reads the
+// palette and every record's sizes, checking that the file holds each record, without looking at
+// the packed bytes; it stops at the first record that cannot be used (`damage`, and `scan.result`
+// still Opened) or gives the outcome of a file refused at its header. SizeSprFrame then sizes one
+// walked entry from its bytes ("" or why it cannot be used), from any SprInput on the same file;
+// FinishSprScan gives what ScanSpr would have given, `whys` being SizeSprFrame's answer for each
+// entry in order.
+struct SprWalk {
+  ScanResult scan;     // entries not sized yet
+  std::string damage;  // why the record after the last entry cannot be used
+};
+SprWalk WalkSpr(SprInput& in);
+std::string SizeSprFrame(SprInput& in, SprIndexEntry& entry);
+ScanResult FinishSprScan(SprWalk walk, const std::vector<std::string>& whys, const OpenLimits& limits = {});
+
 // A frame decoded from its index entry: `frame` when `why` is empty, else why it could not be read
 // (for the second line of the open error message).
 struct FrameRead {

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <tuple>
 #include <thread>
 
 #include "tools/spr_builder.h"
@@ -68,6 +70,72 @@ TEST(StreamedSprite, RefusesWhatTheReaderRefuses) {
   ASSERT_TRUE(opened.warning && whole.warning);
   EXPECT_EQ(opened.warning->text, whole.warning->text);
   std::filesystem::remove(path);
+}
+
+// The frames sized on several threads: the same index, and for a damaged file the same first
+// damage in file order, as the one-pass reader, whatever the threads.
+TEST(StreamedSprite, SizedOnManyThreadsAsOnOne) {
+  std::vector<tools::ArtFrame> art;
+  for (int f = 0; f < 300; ++f) {
+    const int width = 20 + f % 37, height = 10 + f % 23;
+    Bytes pixels(static_cast<std::size_t>(width * height));
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = (i / 7 + static_cast<std::size_t>(f)) % 5 == 0 ? 0 : static_cast<std::uint8_t>(1 + i % 200);
+    art.push_back({static_cast<std::int16_t>(width), static_cast<std::int16_t>(height), pixels, {}});
+  }
+  const Bytes good = tools::BuildSpr(art, tools::RampFilePalette());
+  MemorySprInput in(good);
+  const ScanResult reference = ScanSpr(in);
+  ASSERT_EQ(reference.result.outcome, OpenOutcome::Opened);
+  const auto record = [&](std::size_t frame) { return reference.index.frames[frame].DataOffset - 6; };
+  struct Case {
+    const char* name;
+    std::function<void(Bytes&)> damage;
+    std::uint64_t limit;
+    std::string why;  // what the reader's warning says, in part; empty: it opens
+  };
+  const std::vector<Case> cases = {
+      {"good", [](Bytes&) {}, kDefaultMaxDecoded, ""},
+      {"empty frame holding pixels, then a record past the end",
+       [&](Bytes& b) {
+         b[record(2)] = 0;
+         b[record(2) + 1] = 0;
+         b[record(200) + 4] = 0xFF;
+         b[record(200) + 5] = 0x7F;
+       },
+       kDefaultMaxDecoded, "Frame 3 is 0 x "},
+      {"a negative width late", [&](Bytes& b) { b[record(250) + 1] = 0x80; }, kDefaultMaxDecoded, "Frame 251 has a negative size"},
+      {"over the budget", [](Bytes&) {}, reference.index.decodedBytes - 1, "The frames would take"},
+      {"wrong signature", [](Bytes& b) { b[0] = 'X'; }, kDefaultMaxDecoded, kOpenErrorText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes bytes = good;
+    c.damage(bytes);
+    const std::string path = WriteTemp("threads.spr", bytes);
+    SprHeader header;
+    SprFrames frames;
+    const OpenResult whole = OpenSpr(path, header, frames, OpenLimits{c.limit});
+    EXPECT_EQ(whole.warning ? whole.warning->text.find(c.why) != std::string::npos : false, !c.why.empty());
+    for (const std::int32_t threads : {1, 3, 8}) {
+      SCOPED_TRACE(threads);
+      OpenResult opened;
+      const auto sprite = StreamedSprite::Open(path, OpenLimits{c.limit}, opened, threads);
+      EXPECT_EQ(opened.outcome, whole.outcome);
+      EXPECT_EQ(opened.warning.has_value(), whole.warning.has_value());
+      if (opened.warning && whole.warning) {
+        EXPECT_EQ(opened.warning->text, whole.warning->text);
+      }
+      if (whole.outcome != OpenOutcome::Opened) continue;
+      ASSERT_NE(sprite, nullptr);
+      ASSERT_EQ(sprite->Size(), static_cast<std::int32_t>(frames.size()));
+      for (std::int32_t i = 0; i < sprite->Size(); ++i) {
+        const FrameShape got = sprite->Shape(i), want = ShapeOf(frames[static_cast<std::size_t>(i)]);
+        ASSERT_EQ(std::tie(got.number, got.width, got.height, got.stride), std::tie(want.number, want.width, want.height, want.stride)) << i;
+      }
+      EXPECT_EQ(sprite->Index().decodedBytes, reference.index.decodedBytes);
+    }
+    std::filesystem::remove(path);
+  }
 }
 
 }  // namespace
