@@ -12,9 +12,6 @@ namespace pellmire {
 
 namespace {
 
-constexpr std::int32_t kWrapAbove = 511;
-constexpr std::int32_t kWrapTo = 258;
-constexpr std::int32_t kCycle = kWrapAbove - kWrapTo + 1;
 // Each thread must have this much to encode (about half a millisecond) to be worth waking: the
 // pool's threads are started once, but handing a thread work and waking it still costs tens of
 // microseconds, and its first chunk runs on cold caches.
@@ -27,21 +24,7 @@ std::atomic<std::int64_t> heldBytes{kHeldBytes};
 
 }  // namespace
 
-std::int32_t ImageCountAfter(std::int32_t start, std::int64_t images) {
-  if (start + images <= kWrapAbove) return static_cast<std::int32_t>(start + images);
-  const std::int64_t pastWrap = images - (kWrapAbove - start) - 1;
-  return static_cast<std::int32_t>(kWrapTo + pastWrap % kCycle);
-}
-
-void SkipImages(GifEncoderState& gif, std::int64_t images) {
-  // Past the first wrap the count repeats every kCycle images.
-  if (images > 2 * kWrapAbove) images = kWrapAbove + 1 + (images - kWrapAbove - 1) % kCycle;
-  Bytes scratch;
-  for (std::int64_t i = 0; i < images; ++i) {
-    gif.EncodeImage(PixelGrid(), 0, 0, scratch);
-    scratch.clear();
-  }
-}
+void SkipImages(GifEncoderState& gif, std::int64_t images) { gif.SkipImages(images); }
 
 void SetPixelsPerThread(std::int64_t pixels) { pixelsPerThread = pixels; }
 

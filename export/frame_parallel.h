@@ -2,9 +2,8 @@
 //
 // A GIF image's bytes depend only on its pixels and on the encoder's image count when it starts
 // (every row begins with an empty dictionary), and the count at image k is known before any
-// encoding: ImageCountAfter(start, k). So each worker brings its own encoder state to the count
-// of the frames it takes, by encoding empty images, and the bytes are those of one encoder
-// going through the frames in order.
+// encoding: ImageCountAfter(start, k). So each worker moves its own encoder state on to the count
+// of the frames it takes, and the bytes are those of one encoder going through the frames in order.
 #pragma once
 
 #include <cstdint>
@@ -16,11 +15,7 @@
 
 namespace pellmire {
 
-// The image count after `images` more images from `start` (0 to 511): it climbs to 511, then the
-// next image sets it to 258 and it climbs again.
-std::int32_t ImageCountAfter(std::int32_t start, std::int64_t images);
-
-// Encodes `images` empty images: the count moves on as that many frames would move it.
+// Moves the count on as `images` empty images would (GifEncoderState::SkipImages).
 void SkipImages(GifEncoderState& gif, std::int64_t images);
 
 // One frame's result: its bytes, or why it could not be made. `encoded` says whether it took an

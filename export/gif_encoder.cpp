@@ -220,6 +220,15 @@ GifEncoderState::~GifEncoderState() = default;
 GifEncoderState::GifEncoderState(GifEncoderState&&) noexcept = default;
 GifEncoderState& GifEncoderState::operator=(GifEncoderState&&) noexcept = default;
 
+std::int32_t ImageCountAfter(std::int32_t start, std::int64_t images) {
+  constexpr std::int32_t kCycle = kWrapAbove - kWrapTo + 1;
+  if (start + images <= kWrapAbove) return static_cast<std::int32_t>(start + images);
+  const std::int64_t pastWrap = images - (kWrapAbove - start) - 1;
+  return static_cast<std::int32_t>(kWrapTo + pastWrap % kCycle);
+}
+
+void GifEncoderState::SkipImages(std::int64_t images) { imageCount_ = ImageCountAfter(imageCount_, images); }
+
 void GifEncoderState::EncodeImage(const PixelGrid& grid, std::int32_t width, std::int32_t height, Bytes& out) {
   if (width > grid.Width() || height > grid.Height()) {
     throw std::invalid_argument("EncodeImage: the grid is smaller than the image");

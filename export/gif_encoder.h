@@ -29,6 +29,10 @@ class CodeStream;
 class Dictionary;
 }  // namespace lzw
 
+// The image count after `images` more images from `start` (0 to 511): it climbs to 511, then the
+// next image sets it to 258 and it climbs again.
+std::int32_t ImageCountAfter(std::int32_t start, std::int64_t images);
+
 // The encoder's module state. The program owns one for its run and every export shares it, one
 // image at a time; the image count carries over from image to image and from export to export.
 class GifEncoderState {
@@ -47,6 +51,11 @@ class GifEncoderState {
   void EncodeImage(const PixelGrid& grid, std::int32_t width, std::int32_t height, Bytes& out);
 
   std::int32_t ImageCount() const { return imageCount_; }
+
+  // Moves the count on as `images` more images would, without encoding them. An image's bytes
+  // depend on its pixels and on the count at its start only (every row starts with an empty
+  // dictionary), so a state moved on this way goes on as one that encoded those images.
+  void SkipImages(std::int64_t images);
 
  private:
   void EncodeRows(const PixelGrid& grid, std::int32_t width, std::int32_t height, Bytes& out);

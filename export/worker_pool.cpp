@@ -30,15 +30,11 @@ class Pool {
       const std::lock_guard lock(mutex_);
       if (workers <= wanted_) return;
       wanted_ = workers;
-      if (spawning_) return;  // the spawner running sees the new count
-      spawning_ = true;
+      if (growing_ > 0) return;  // the threads starting others see the new count
+      ++started_;
+      ++growing_;
     }
-    try {
-      std::thread([this] { Spawn(); }).detach();
-    } catch (const std::system_error&) {  // short of threads: the callers work alone
-      const std::lock_guard lock(mutex_);
-      spawning_ = false;
-    }
+    StartOne();
   }
 
   void Run(std::int32_t copies, const std::function<void()>& task, const std::function<void()>& own) {
@@ -66,26 +62,36 @@ class Pool {
   }
 
  private:
-  // Starts workers until there are as many as wanted, then ends.
-  void Spawn() {
+  // A new worker first starts others until there are as many as wanted, and so do the ones it
+  // starts: the workers start in a tree. Starting a thread takes tens of microseconds here, and
+  // one thread starting fifteen in a row kept the last one waiting for a millisecond or more.
+  // Called with the thread counted in started_ and growing_.
+  void StartOne() {
+    try {
+      std::thread([this] {
+        Grow();
+        Work();
+      }).detach();
+    } catch (const std::system_error&) {  // short of threads: as many as the system gives
+      const std::lock_guard lock(mutex_);
+      --started_;
+      --growing_;
+      wanted_ = started_;
+    }
+  }
+
+  void Grow() {
     for (;;) {
       {
         const std::lock_guard lock(mutex_);
         if (started_ >= wanted_) {
-          spawning_ = false;
+          --growing_;
           return;
         }
         ++started_;
+        ++growing_;
       }
-      try {
-        std::thread([this] { Work(); }).detach();
-      } catch (const std::system_error&) {
-        const std::lock_guard lock(mutex_);
-        --started_;
-        wanted_ = started_;  // as many as the system gives
-        spawning_ = false;
-        return;
-      }
+      StartOne();
     }
   }
 
@@ -107,7 +113,7 @@ class Pool {
   std::deque<Job> jobs_;
   std::int32_t wanted_ = 0;
   std::int32_t started_ = 0;
-  bool spawning_ = false;
+  std::int32_t growing_ = 0;  // threads in Grow
 };
 
 // Never destroyed: its workers wait on it until the process ends.
