@@ -32,8 +32,11 @@ std::int64_t DecodedLength(std::span<const std::uint8_t> packed) {
 
 Bytes UnpackFrame(std::span<const std::uint8_t> packed, std::int32_t width) {
   if (width <= 0) return {};
-  const std::int64_t decoded = DecodedLength(packed);
-  if (decoded == 0) return {};
+  return UnpackFrame(packed, width, DecodedLength(packed));
+}
+
+Bytes UnpackFrame(std::span<const std::uint8_t> packed, std::int32_t width, std::int64_t decoded) {
+  if (width <= 0 || decoded == 0) return {};
 
   const std::int64_t w = width;
   const std::int64_t pad = RowPadding(w);

@@ -33,6 +33,8 @@ std::int64_t DecodedLength(std::span<const std::uint8_t> packed);
 // pixel string. The row count comes from the decoded length alone, ceil(D / width); a short last
 // row still gets the full padding. A width of 0 or less yields an empty string.
 Bytes UnpackFrame(std::span<const std::uint8_t> packed, std::int32_t width);
+// The same, for a caller that has just counted DecodedLength(packed) itself.
+Bytes UnpackFrame(std::span<const std::uint8_t> packed, std::int32_t width, std::int64_t decoded);
 
 // File form (red, green, blue, alpha) to memory form (blue, green, red, 0), group by group of four
 // bytes; a trailing partial group is converted as far as it goes, keeping the input's length.

@@ -280,7 +280,8 @@ FrameRead ReadIndexedFrame(SprInput& in, const SprIndexEntry& entry) {
       read.why = "The file changed while it was read, at " + what + ".";
       return read;
     }
-    read.frame = {entry.Width, entry.Height, entry.PackedSize, entry.Number, UnpackFrame(packed, entry.Width)};
+    read.frame = {entry.Width, entry.Height, entry.PackedSize, entry.Number,
+                  UnpackFrame(packed, entry.Width, entry.DecodedPixels)};
   } catch (const SprDamaged& damage) {
     read.why = damage.why;
   } catch (const std::bad_alloc&) {
