@@ -162,13 +162,13 @@ std::string SheetJsonPath(const std::string& sheetPath) {
 }
 
 WriteResult SaveSheet(const SprHeader& header, const FrameSource& frames, std::int32_t count, const PngOptions& options,
-                      const std::string& path, const FileWrittenSink& written) {
+                      const std::string& path, const FileWrittenSink& written, std::int32_t threads) {
   const std::int32_t scale = std::clamp(options.scale, 1, kMaxPngScale);
   const SheetLayout layout = LayOutSheet(frames, count, scale);
   std::string why;
   const auto image = SheetPngImage(header, frames, layout, options, why);
   if (!image) return WriteResult::Failure(path, why);
-  WriteResult result = SavePng(*image, path);
+  WriteResult result = SavePng(*image, path, threads);
   if (!result.ok) return result;
   if (written) written(path);
 

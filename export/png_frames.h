@@ -60,8 +60,9 @@ std::string SheetJson(const SheetLayout& layout, const std::string& imageName, c
 // ".json", or ".json" added.
 std::string SheetJsonPath(const std::string& sheetPath);
 
-// Writes the sheet and then its JSON; `written` hears of each file once complete.
+// Writes the sheet and then its JSON; `written` hears of each file once complete. The sheet is
+// made and compressed on up to `threads` threads, its bytes the same for any count.
 WriteResult SaveSheet(const SprHeader& header, const FrameSource& frames, std::int32_t count, const PngOptions& options,
-                      const std::string& path, const FileWrittenSink& written);
+                      const std::string& path, const FileWrittenSink& written, std::int32_t threads = 1);
 
 }  // namespace pellmire

@@ -23,10 +23,12 @@ struct PngImage {
 };
 
 // The whole file in memory; empty, with `why` in words, when the image cannot be a PNG (a side of
-// 0 pixels, pixel data that does not match the size) or libpng refuses it.
-std::optional<Bytes> EncodePng(const PngImage& image, std::string& why);
+// 0 pixels, pixel data that does not match the size) or libpng or zlib refuses it. An indexed
+// image larger than one piece of the parallel compressor (export/parallel_deflate.h) is
+// compressed on up to `threads` threads; the bytes are the same for any thread count.
+std::optional<Bytes> EncodePng(const PngImage& image, std::string& why, std::int32_t threads = 1);
 
 // Writes the image to `path`, replacing any file there whole.
-WriteResult SavePng(const PngImage& image, const std::string& path);
+WriteResult SavePng(const PngImage& image, const std::string& path, std::int32_t threads = 1);
 
 }  // namespace pellmire

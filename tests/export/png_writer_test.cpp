@@ -51,6 +51,35 @@ TEST(PngWriter, IndexedImagesKeepEveryIndexAndColour) {
   }
 }
 
+// Images larger than one piece of the parallel compressor, each row behind its filter byte: the
+// cuts fall inside rows, at a row's end, inside a row of a one-row image; read back by libpng
+// (which checks the zlib stream's checksum), and the same file whatever the thread count.
+TEST(PngWriter, LargeIndexedImagesKeepEveryIndexWithAnyThreadCount) {
+  struct Row {
+    const char* name;
+    std::int32_t w, h;
+  };
+  // 1023 pixels and a filter byte: 1024 bytes a row, so every cut is at a row's end.
+  for (const Row& row : {Row{"cuts inside rows", 1000, 300}, Row{"cuts at rows' ends", 1023, 300},
+                         Row{"the last piece whole", 1023, 256}, Row{"one row", 300000, 1}}) {
+    SCOPED_TRACE(row.name);
+    const PngImage image = Indexed(row.w, row.h, true);
+    std::string why;
+    const auto one = EncodePng(image, why, 1);
+    ASSERT_TRUE(one) << why;
+    tools::DecodedPng r;
+    ASSERT_TRUE(tools::ReadPng(*one, r));
+    EXPECT_EQ(r.width, static_cast<png_uint_32>(row.w));
+    EXPECT_EQ(r.height, static_cast<png_uint_32>(row.h));
+    EXPECT_EQ(r.colorType, PNG_COLOR_TYPE_PALETTE);
+    ASSERT_EQ(r.palette.size(), 256u);
+    EXPECT_EQ(r.palette[1].red, image.palette[3]);
+    EXPECT_EQ(r.alphas, std::vector<png_byte>{0});
+    EXPECT_TRUE(r.pixels == image.pixels);
+    for (const std::int32_t threads : {2, 7, 15}) EXPECT_TRUE(*EncodePng(image, why, threads) == *one) << threads;
+  }
+}
+
 TEST(PngWriter, RgbaImageKeepsEveryByte) {
   PngImage image;
   image.kind = PngImage::Kind::Rgba;

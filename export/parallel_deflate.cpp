@@ -1,0 +1,111 @@
+#include "export/parallel_deflate.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "export/frame_parallel.h"
+
+namespace pellmire {
+
+namespace {
+
+constexpr std::size_t kDictionaryBytes = 32 * 1024;  // deflate's window: the farthest a match reaches
+constexpr int kLevel = 6;                            // zlib's default, what libpng and Pillow use
+constexpr int kWindowBits = 15;
+constexpr int kMemLevel = 8;
+
+// One piece's deflate data, and the Adler-32 of its uncompressed bytes.
+bool DeflatePiece(std::size_t size, const StreamBytes& bytes, std::size_t index, Bytes& out, uLong& adler,
+                  std::string& why) {
+  const std::size_t start = index * kDeflatePieceBytes;
+  const std::size_t end = std::min(size, start + kDeflatePieceBytes);
+  const std::size_t from = start >= kDictionaryBytes ? start - kDictionaryBytes : 0;
+  const bool last = end == size;
+  Bytes input(end - from);
+  bytes(from, input);
+  const std::size_t dictionary = start - from;
+  const std::size_t length = end - start;
+  adler = adler32_z(adler32_z(0, nullptr, 0), input.data() + dictionary, length);
+
+  z_stream z{};
+  // A negative window size: raw deflate data, no zlib header or checksum of its own.
+  if (deflateInit2(&z, kLevel, Z_DEFLATED, -kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
+    why = "zlib could not start";
+    return false;
+  }
+  bool ok = dictionary == 0 ||
+            deflateSetDictionary(&z, input.data(), static_cast<uInt>(dictionary)) == Z_OK;
+  // Room for incompressible data in stored blocks and for the flush's empty block; more if needed.
+  out.resize(deflateBound(&z, static_cast<uLong>(length)) + 16);
+  z.next_in = input.data() + dictionary;
+  z.avail_in = static_cast<uInt>(length);
+  std::size_t written = 0;
+  const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+  while (ok) {
+    if (written == out.size()) out.resize(out.size() * 2);
+    z.next_out = out.data() + written;
+    z.avail_out = static_cast<uInt>(out.size() - written);
+    const int result = deflate(&z, flush);
+    written = out.size() - z.avail_out;
+    if (result == Z_STREAM_ERROR) ok = false;
+    // Done once the input is used and the flush or the end is written whole (output room left).
+    if (last ? result == Z_STREAM_END : z.avail_in == 0 && z.avail_out != 0) break;
+  }
+  deflateEnd(&z);
+  if (!ok) {
+    why = "zlib could not compress the image data";
+    return false;
+  }
+  out.resize(written);
+  return true;
+}
+
+}  // namespace
+
+std::optional<Bytes> ParallelZlib(std::size_t size, const StreamBytes& bytes, std::int32_t threads, std::string& why) {
+  // An empty stream is one piece too: its deflate data is an empty final block.
+  const std::size_t pieces = std::max<std::size_t>(1, (size + kDeflatePieceBytes - 1) / kDeflatePieceBytes);
+  std::vector<uLong> adlers(pieces);
+  Bytes out = {0x78, 0x9C};  // CMF: deflate, 32 KiB window; FLG: default level, no dictionary, check bits
+  uLong adler = adler32_z(0, nullptr, 0);
+  std::string failure;
+  try {
+    GifEncoderState unused;  // the pieces take no GIF image count
+    MakeInOrder(
+        unused, static_cast<std::int32_t>(pieces), std::max(threads, 1),
+        [&](GifEncoderState&, std::int32_t i, FramePiece& piece) {
+          try {
+            piece.ok = DeflatePiece(size, bytes, static_cast<std::size_t>(i), piece.bytes,
+                                    adlers[static_cast<std::size_t>(i)], piece.why);
+          } catch (const std::bad_alloc&) {
+            piece.ok = false;
+            piece.why = "out of memory while compressing the image data";
+          }
+        },
+        [&](std::int32_t i, FramePiece& piece) {
+          if (!piece.ok) {
+            failure = piece.why;
+            return false;
+          }
+          const auto at = static_cast<std::size_t>(i);
+          const std::size_t length = std::min(kDeflatePieceBytes, size - at * kDeflatePieceBytes);
+          adler = at == 0 ? adlers[0] : adler32_combine(adler, adlers[at], static_cast<z_off_t>(length));
+          out.insert(out.end(), piece.bytes.begin(), piece.bytes.end());
+          return true;
+        });
+    if (!failure.empty()) {
+      why = failure;
+      return std::nullopt;
+    }
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(adler >> shift));  // big-endian
+  } catch (const std::bad_alloc&) {
+    why = "out of memory while compressing the image data";
+    return std::nullopt;
+  }
+  return out;
+}
+
+}  // namespace pellmire
