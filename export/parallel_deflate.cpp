@@ -17,51 +17,68 @@ constexpr int kLevel = 6;                            // zlib's default, what lib
 constexpr int kWindowBits = 15;
 constexpr int kMemLevel = 8;
 
-// One piece's deflate data, and the Adler-32 of its uncompressed bytes.
-bool DeflatePiece(std::size_t size, const StreamBytes& bytes, std::size_t index, Bytes& out, uLong& adler,
-                  std::string& why) {
-  const std::size_t start = index * kDeflatePieceBytes;
-  const std::size_t end = std::min(size, start + kDeflatePieceBytes);
-  const std::size_t from = start >= kDictionaryBytes ? start - kDictionaryBytes : 0;
-  const bool last = end == size;
-  Bytes input(end - from);
-  bytes(from, input);
-  const std::size_t dictionary = start - from;
-  const std::size_t length = end - start;
-  adler = adler32_z(adler32_z(0, nullptr, 0), input.data() + dictionary, length);
+// A raw deflate stream kept by each thread and reset for each piece, so that a thread's pieces
+// reuse its memory (about 270 KB for zlib, and the piece's input) instead of asking for it anew.
+// A reset stream compresses exactly as a new one does.
+class PieceDeflater {
+ public:
+  PieceDeflater() {
+    // A negative window size: raw deflate data, no zlib header or checksum of its own.
+    ready_ = deflateInit2(&z_, kLevel, Z_DEFLATED, -kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) == Z_OK;
+  }
+  ~PieceDeflater() {
+    if (ready_) deflateEnd(&z_);
+  }
+  PieceDeflater(const PieceDeflater&) = delete;
+  PieceDeflater& operator=(const PieceDeflater&) = delete;
 
-  z_stream z{};
-  // A negative window size: raw deflate data, no zlib header or checksum of its own.
-  if (deflateInit2(&z, kLevel, Z_DEFLATED, -kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
-    why = "zlib could not start";
-    return false;
+  // One piece's deflate data, and the Adler-32 of its uncompressed bytes.
+  bool Deflate(std::size_t size, const StreamBytes& bytes, std::size_t index, Bytes& out, uLong& adler,
+               std::string& why) {
+    if (!ready_ || deflateReset(&z_) != Z_OK) {
+      why = "zlib could not start";
+      return false;
+    }
+    const std::size_t start = index * kDeflatePieceBytes;
+    const std::size_t end = std::min(size, start + kDeflatePieceBytes);
+    const std::size_t from = start >= kDictionaryBytes ? start - kDictionaryBytes : 0;
+    const bool last = end == size;
+    input_.resize(end - from);
+    bytes(from, input_);
+    const std::size_t dictionary = start - from;
+    const std::size_t length = end - start;
+    adler = adler32_z(adler32_z(0, nullptr, 0), input_.data() + dictionary, length);
+
+    bool ok = dictionary == 0 || deflateSetDictionary(&z_, input_.data(), static_cast<uInt>(dictionary)) == Z_OK;
+    // Room for incompressible data in stored blocks and for the flush's empty block; more if needed.
+    out.resize(deflateBound(&z_, static_cast<uLong>(length)) + 16);
+    z_.next_in = input_.data() + dictionary;
+    z_.avail_in = static_cast<uInt>(length);
+    std::size_t written = 0;
+    const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+    while (ok) {
+      if (written == out.size()) out.resize(out.size() * 2);
+      z_.next_out = out.data() + written;
+      z_.avail_out = static_cast<uInt>(out.size() - written);
+      const int result = deflate(&z_, flush);
+      written = out.size() - z_.avail_out;
+      if (result == Z_STREAM_ERROR) ok = false;
+      // Done once the input is used and the flush or the end is written whole (output room left).
+      if (last ? result == Z_STREAM_END : z_.avail_in == 0 && z_.avail_out != 0) break;
+    }
+    if (!ok) {
+      why = "zlib could not compress the image data";
+      return false;
+    }
+    out.resize(written);
+    return true;
   }
-  bool ok = dictionary == 0 ||
-            deflateSetDictionary(&z, input.data(), static_cast<uInt>(dictionary)) == Z_OK;
-  // Room for incompressible data in stored blocks and for the flush's empty block; more if needed.
-  out.resize(deflateBound(&z, static_cast<uLong>(length)) + 16);
-  z.next_in = input.data() + dictionary;
-  z.avail_in = static_cast<uInt>(length);
-  std::size_t written = 0;
-  const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
-  while (ok) {
-    if (written == out.size()) out.resize(out.size() * 2);
-    z.next_out = out.data() + written;
-    z.avail_out = static_cast<uInt>(out.size() - written);
-    const int result = deflate(&z, flush);
-    written = out.size() - z.avail_out;
-    if (result == Z_STREAM_ERROR) ok = false;
-    // Done once the input is used and the flush or the end is written whole (output room left).
-    if (last ? result == Z_STREAM_END : z.avail_in == 0 && z.avail_out != 0) break;
-  }
-  deflateEnd(&z);
-  if (!ok) {
-    why = "zlib could not compress the image data";
-    return false;
-  }
-  out.resize(written);
-  return true;
-}
+
+ private:
+  z_stream z_{};
+  bool ready_ = false;
+  Bytes input_;
+};
 
 }  // namespace
 
@@ -78,8 +95,9 @@ std::optional<Bytes> ParallelZlib(std::size_t size, const StreamBytes& bytes, st
         unused, static_cast<std::int32_t>(pieces), std::max(threads, 1),
         [&](GifEncoderState&, std::int32_t i, FramePiece& piece) {
           try {
-            piece.ok = DeflatePiece(size, bytes, static_cast<std::size_t>(i), piece.bytes,
-                                    adlers[static_cast<std::size_t>(i)], piece.why);
+            thread_local PieceDeflater deflater;
+            piece.ok = deflater.Deflate(size, bytes, static_cast<std::size_t>(i), piece.bytes,
+                                        adlers[static_cast<std::size_t>(i)], piece.why);
           } catch (const std::bad_alloc&) {
             piece.ok = false;
             piece.why = "out of memory while compressing the image data";
