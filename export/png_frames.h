@@ -46,8 +46,9 @@ struct SheetLayout {
 // The cells of frames 1 to `count`.
 SheetLayout LayOutSheet(const FrameSource& frames, std::int32_t count, std::int32_t scale);
 
+// The sheet's image, its rows in bands of one row of cells each, made on up to `threads` threads.
 std::optional<PngImage> SheetPngImage(const SprHeader& header, const FrameSource& frames, const SheetLayout& layout,
-                                      const PngOptions& options, std::string& why);
+                                      const PngOptions& options, std::string& why, std::int32_t threads = 1);
 
 // The JSON index in the array form sprite packers write and game engines read:
 // {"frames": [{"filename", "number", "frame": {x, y, w, h}, "rotated", "trimmed",

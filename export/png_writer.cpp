@@ -93,10 +93,21 @@ bool WritePng(const PngImage& image, png_bytep* rows, const Bytes* zlib, PngSink
   return true;
 }
 
+// Every row in exactly one band, each band `bandRows` rows long but the last.
+bool BandsFit(const PngImage& image, std::size_t rowBytes) {
+  if (image.bandRows <= 0) return false;
+  const auto rows = static_cast<std::size_t>(image.bandRows);
+  const auto height = static_cast<std::size_t>(image.height);
+  if (image.bands.size() != (height + rows - 1) / rows) return false;
+  for (std::size_t k = 0; k < image.bands.size(); ++k) {
+    if (image.bands[k].size() != std::min(rows, height - k * rows) * rowBytes) return false;
+  }
+  return true;
+}
+
 // The image data before compression: each row behind its filter byte, 0 (none).
 void FilteredRows(const PngImage& image, std::size_t offset, std::span<std::uint8_t> out) {
-  const std::size_t rowBytes = static_cast<std::size_t>(image.width);
-  const std::size_t lineBytes = rowBytes + 1;
+  const std::size_t lineBytes = static_cast<std::size_t>(image.width) + 1;
   std::size_t row = offset / lineBytes;
   std::size_t column = offset % lineBytes;  // 0: the filter byte
   std::size_t done = 0;
@@ -107,7 +118,7 @@ void FilteredRows(const PngImage& image, std::size_t offset, std::span<std::uint
       continue;
     }
     const std::size_t n = std::min(out.size() - done, lineBytes - column);
-    std::memcpy(out.data() + done, image.pixels.data() + row * rowBytes + (column - 1), n);
+    std::memcpy(out.data() + done, image.Row(static_cast<std::int32_t>(row)) + (column - 1), n);
     done += n;
     column = 0;
     ++row;
@@ -116,6 +127,12 @@ void FilteredRows(const PngImage& image, std::size_t offset, std::span<std::uint
 
 }  // namespace
 
+const std::uint8_t* PngImage::Row(std::int32_t y) const {
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * (kind == Kind::Indexed ? 1 : 4);
+  if (bands.empty()) return pixels.data() + static_cast<std::size_t>(y) * rowBytes;
+  return bands[static_cast<std::size_t>(y / bandRows)].data() + static_cast<std::size_t>(y % bandRows) * rowBytes;
+}
+
 std::optional<Bytes> EncodePng(const PngImage& image, std::string& why, std::int32_t threads) {
   if (image.width <= 0 || image.height <= 0) {
     why = "a PNG image cannot be " + std::to_string(image.width) + " x " + std::to_string(image.height) + " pixels";
@@ -123,7 +140,7 @@ std::optional<Bytes> EncodePng(const PngImage& image, std::string& why, std::int
   }
   const std::size_t bytesPerPixel = image.kind == PngImage::Kind::Indexed ? 1 : 4;
   const std::size_t rowBytes = static_cast<std::size_t>(image.width) * bytesPerPixel;
-  if (image.pixels.size() != rowBytes * static_cast<std::size_t>(image.height)) {
+  if (!image.bands.empty() ? !BandsFit(image, rowBytes) : image.pixels.size() != rowBytes * static_cast<std::size_t>(image.height)) {
     why = "the pixel data does not match the image's size";
     return std::nullopt;
   }
@@ -146,8 +163,7 @@ std::optional<Bytes> EncodePng(const PngImage& image, std::string& why, std::int
 
   std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
   // libpng takes the rows as non-const pointers but only reads them.
-  auto* first = const_cast<png_bytep>(image.pixels.data());
-  for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = first + y * rowBytes;
+  for (std::int32_t y = 0; y < image.height; ++y) rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(image.Row(y));
 
   if (!WritePng(image, rows.data(), nullptr, sink)) {
     why = "libpng: " + sink.error;

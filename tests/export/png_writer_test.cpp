@@ -80,6 +80,32 @@ TEST(PngWriter, LargeIndexedImagesKeepEveryIndexWithAnyThreadCount) {
   }
 }
 
+// The same rows given in bands (the last one shorter) make the same file, small or large.
+PngImage InBands(PngImage image, std::int32_t rows) {
+  const auto bandBytes = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(rows);
+  for (std::size_t at = 0; at < image.pixels.size(); at += bandBytes) {
+    const std::size_t end = std::min(image.pixels.size(), at + bandBytes);
+    image.bands.emplace_back(image.pixels.begin() + static_cast<std::ptrdiff_t>(at), image.pixels.begin() + static_cast<std::ptrdiff_t>(end));
+  }
+  image.bandRows = rows;
+  image.pixels.clear();
+  return image;
+}
+
+TEST(PngWriter, RowsInBandsMakeTheSameFile) {
+  for (const PngImage& image : {Indexed(7, 5, true), Indexed(1000, 300, false)}) {
+    SCOPED_TRACE(image.width);
+    std::string why;
+    const auto whole = EncodePng(image, why, 4);
+    ASSERT_TRUE(whole) << why;
+    for (const std::int32_t rows : {1, 2, 7, 300}) {
+      const auto banded = EncodePng(InBands(image, rows), why, 4);
+      ASSERT_TRUE(banded) << why;
+      EXPECT_TRUE(*banded == *whole) << rows << " rows a band";
+    }
+  }
+}
+
 TEST(PngWriter, RgbaImageKeepsEveryByte) {
   PngImage image;
   image.kind = PngImage::Kind::Rgba;
@@ -114,6 +140,26 @@ TEST(PngWriter, RefusesWhatCannotBeAPng) {
     const WriteResult result = SavePng(image, dir.Path("x.png"));
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(dir.Entries().empty());  // nothing written, no temporary file left
+  }
+}
+
+TEST(PngWriter, RefusesBandsThatDoNotHoldTheRows) {
+  struct Row {
+    const char* name;
+    std::int32_t bandRows;
+    std::vector<std::size_t> sizes;  // of the bands of a 3 x 3 image
+  };
+  for (const Row& row : {Row{"a band short", 2, {6, 2}}, Row{"a band missing", 2, {6}},
+                         Row{"a band too many", 2, {6, 3, 3}}, Row{"no rows a band", 0, {9}}}) {
+    SCOPED_TRACE(row.name);
+    PngImage image;
+    image.width = 3;
+    image.height = 3;
+    for (const std::size_t size : row.sizes) image.bands.emplace_back(size, 1);
+    image.bandRows = row.bandRows;
+    std::string why;
+    EXPECT_FALSE(EncodePng(image, why));
+    EXPECT_FALSE(why.empty());
   }
 }
 
