@@ -44,7 +44,7 @@ class PieceDeflater {
     const std::size_t from = start >= kDictionaryBytes ? start - kDictionaryBytes : 0;
     const bool last = end == size;
     input_.resize(end - from);
-    bytes(from, input_);
+    if (!input_.empty()) bytes(from, input_);  // an empty stream has nothing to give
     const std::size_t dictionary = start - from;
     const std::size_t length = end - start;
     adler = adler32_z(adler32_z(0, nullptr, 0), input_.data() + dictionary, length);
