@@ -1,9 +1,8 @@
 // The PNG of a 400-frame sheet (22 x 19 cells of 100 x 120 sprite-like frames, 2200 x 2280
-// pixels), as the converter's sheet-png makes it: EncodePng on 1 to 15 threads, against zlib
-// compressing the same image data as one stream at the same level (what libpng does). Throughput
-// is in pixels a second, wall clock (the threads' time is not added up).
+// pixels): compressed in pieces on 1 to 15 threads, as the converter's sheet-png does, against
+// libpng's one stream at the same level ("threads:0"). Throughput is in pixels a second of wall
+// clock (the threads' time is not added up).
 #include <benchmark/benchmark.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -35,40 +34,21 @@ const PngImage& Sheet() {
   return sheet;
 }
 
+// Pieces on N threads (what sheet-png does), or libpng's one stream (state.range(0) == 0).
 void BM_EncodePngSheet(benchmark::State& state) {
   const PngImage& sheet = Sheet();
+  const auto threads = static_cast<std::int32_t>(state.range(0));
   std::size_t size = 0;
   for (auto _ : state) {
     std::string why;
-    const auto file = EncodePng(sheet, why, static_cast<std::int32_t>(state.range(0)));
+    const auto file = threads == 0 ? EncodePng(sheet, why) : EncodePng(sheet, why, PngDeflate::Pieces, threads);
     if (!file) state.SkipWithError(why.c_str());
     size = file ? file->size() : 0;
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(sheet.pixels.size()));
-  state.counters["out_bytes"] = static_cast<double>(size);
+  state.counters["file_bytes"] = static_cast<double>(size);
 }
-BENCHMARK(BM_EncodePngSheet)->Arg(1)->Arg(4)->Arg(8)->Arg(15)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_ZlibOneStream(benchmark::State& state) {
-  const PngImage& sheet = Sheet();
-  const auto w = static_cast<std::size_t>(sheet.width);
-  Bytes data;
-  for (std::int32_t y = 0; y < sheet.height; ++y) {
-    data.push_back(0);  // the rows' filter byte: none
-    data.insert(data.end(), sheet.pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * w),
-                sheet.pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y + 1) * w));
-  }
-  Bytes out(compressBound(static_cast<uLong>(data.size())));
-  uLongf size = 0;
-  for (auto _ : state) {
-    size = static_cast<uLongf>(out.size());
-    compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), 6);
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(sheet.pixels.size()));
-  state.counters["out_bytes"] = static_cast<double>(size);
-}
-BENCHMARK(BM_ZlibOneStream)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodePngSheet)->ArgName("threads")->Arg(0)->Arg(1)->Arg(4)->Arg(8)->Arg(15)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace pellmire::bench

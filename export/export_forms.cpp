@@ -92,7 +92,7 @@ WriteResult WriteOneFrame(GifEncoderState& gif, const SprHeader& header, const S
       std::string why;
       const auto image = FramePngImage(header, frame, job.png, why);
       if (!image) return WriteResult::Failure(job.path, why);
-      return SavePng(*image, job.path, job.threads);
+      return SavePng(*image, job.path, PngDeflate::Pieces, job.threads);
     }
   }
 }

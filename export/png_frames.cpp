@@ -194,7 +194,7 @@ WriteResult SaveSheet(const SprHeader& header, const FrameSource& frames, std::i
   std::string why;
   const auto image = SheetPngImage(header, frames, layout, options, why, threads);
   if (!image) return WriteResult::Failure(path, why);
-  WriteResult result = SavePng(*image, path, threads);
+  WriteResult result = SavePng(*image, path, PngDeflate::Pieces, threads);
   if (!result.ok) return result;
   if (written) written(path);
 

@@ -133,7 +133,7 @@ const std::uint8_t* PngImage::Row(std::int32_t y) const {
   return bands[static_cast<std::size_t>(y / bandRows)].data() + static_cast<std::size_t>(y % bandRows) * rowBytes;
 }
 
-std::optional<Bytes> EncodePng(const PngImage& image, std::string& why, std::int32_t threads) {
+std::optional<Bytes> EncodePng(const PngImage& image, std::string& why, PngDeflate deflate, std::int32_t threads) {
   if (image.width <= 0 || image.height <= 0) {
     why = "a PNG image cannot be " + std::to_string(image.width) + " x " + std::to_string(image.height) + " pixels";
     return std::nullopt;
@@ -146,10 +146,10 @@ std::optional<Bytes> EncodePng(const PngImage& image, std::string& why, std::int
   }
   Bytes out;
   PngSink sink{&out, {}};
-  // An indexed image of more than one piece is compressed in pieces side by side; a smaller one,
-  // and an RGBA image (filtered row by row by libpng), are compressed by libpng as they always were.
+  // Only an indexed image of more than one piece is compressed in pieces; a smaller one, and an RGBA
+  // image (filtered row by row by libpng), are compressed by libpng as one stream.
   const std::size_t streamBytes = (rowBytes + 1) * static_cast<std::size_t>(image.height);
-  if (image.kind == PngImage::Kind::Indexed && streamBytes > kDeflatePieceBytes) {
+  if (deflate == PngDeflate::Pieces && image.kind == PngImage::Kind::Indexed && streamBytes > kDeflatePieceBytes) {
     const auto zlib = ParallelZlib(
         streamBytes, [&image](std::size_t offset, std::span<std::uint8_t> part) { FilteredRows(image, offset, part); },
         threads, why);
@@ -172,9 +172,9 @@ std::optional<Bytes> EncodePng(const PngImage& image, std::string& why, std::int
   return out;
 }
 
-WriteResult SavePng(const PngImage& image, const std::string& path, std::int32_t threads) {
+WriteResult SavePng(const PngImage& image, const std::string& path, PngDeflate deflate, std::int32_t threads) {
   std::string why;
-  const auto bytes = EncodePng(image, why, threads);
+  const auto bytes = EncodePng(image, why, deflate, threads);
   if (!bytes) return WriteResult::Failure(path, why);
   return ReplaceFileContents(path, *bytes);
 }

@@ -30,13 +30,18 @@ struct PngImage {
   const std::uint8_t* Row(std::int32_t y) const;
 };
 
+// How the image data is compressed: by libpng as one stream, or, for an indexed image larger than
+// one piece (export/parallel_deflate.h), in pieces side by side on up to the threads given, the
+// bytes the same for any thread count. Both at zlib's default level.
+enum class PngDeflate { OneStream, Pieces };
+
 // The whole file in memory; empty, with `why` in words, when the image cannot be a PNG (a side of
-// 0 pixels, pixel data or bands that do not match the size) or libpng or zlib refuses it. An indexed
-// image larger than one piece of the parallel compressor (export/parallel_deflate.h) is
-// compressed on up to `threads` threads; the bytes are the same for any thread count.
-std::optional<Bytes> EncodePng(const PngImage& image, std::string& why, std::int32_t threads = 1);
+// 0 pixels, pixel data or bands that do not match the size) or libpng or zlib refuses it.
+std::optional<Bytes> EncodePng(const PngImage& image, std::string& why, PngDeflate deflate = PngDeflate::OneStream,
+                               std::int32_t threads = 1);
 
 // Writes the image to `path`, replacing any file there whole.
-WriteResult SavePng(const PngImage& image, const std::string& path, std::int32_t threads = 1);
+WriteResult SavePng(const PngImage& image, const std::string& path, PngDeflate deflate = PngDeflate::OneStream,
+                    std::int32_t threads = 1);
 
 }  // namespace pellmire

@@ -65,7 +65,7 @@ TEST(PngWriter, LargeIndexedImagesKeepEveryIndexWithAnyThreadCount) {
     SCOPED_TRACE(row.name);
     const PngImage image = Indexed(row.w, row.h, true);
     std::string why;
-    const auto one = EncodePng(image, why, 1);
+    const auto one = EncodePng(image, why, PngDeflate::Pieces, 1);
     ASSERT_TRUE(one) << why;
     tools::DecodedPng r;
     ASSERT_TRUE(tools::ReadPng(*one, r));
@@ -76,7 +76,13 @@ TEST(PngWriter, LargeIndexedImagesKeepEveryIndexWithAnyThreadCount) {
     EXPECT_EQ(r.palette[1].red, image.palette[3]);
     EXPECT_EQ(r.alphas, std::vector<png_byte>{0});
     EXPECT_TRUE(r.pixels == image.pixels);
-    for (const std::int32_t threads : {2, 7, 15}) EXPECT_TRUE(*EncodePng(image, why, threads) == *one) << threads;
+    for (const std::int32_t threads : {2, 7, 15}) {
+      EXPECT_TRUE(*EncodePng(image, why, PngDeflate::Pieces, threads) == *one) << threads;
+    }
+    // libpng's one stream, which thumbnails and numbered frames keep, reads back the same.
+    tools::DecodedPng stream;
+    ASSERT_TRUE(tools::ReadPng(*EncodePng(image, why), stream));
+    EXPECT_TRUE(stream.pixels == image.pixels);
   }
 }
 
@@ -96,10 +102,10 @@ TEST(PngWriter, RowsInBandsMakeTheSameFile) {
   for (const PngImage& image : {Indexed(7, 5, true), Indexed(1000, 300, false)}) {
     SCOPED_TRACE(image.width);
     std::string why;
-    const auto whole = EncodePng(image, why, 4);
+    const auto whole = EncodePng(image, why, PngDeflate::Pieces, 4);
     ASSERT_TRUE(whole) << why;
     for (const std::int32_t rows : {1, 2, 7, 300}) {
-      const auto banded = EncodePng(InBands(image, rows), why, 4);
+      const auto banded = EncodePng(InBands(image, rows), why, PngDeflate::Pieces, 4);
       ASSERT_TRUE(banded) << why;
       EXPECT_TRUE(*banded == *whole) << rows << " rows a band";
     }
