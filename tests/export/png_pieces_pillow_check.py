@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Sheets large enough to be compressed in many pieces side by side, read back by Pillow.
+"""Sheets and frames large enough to be compressed in many pieces side by side, read back by Pillow.
 
 Writes a sprite of 48 frames of different sizes, makes its sheet-png at scale 1 and 3 with -j 1
 and with -j 8, and checks: the two files are the same bytes; Pillow reads the sheet as an
 indexed image; every cell holds its frame's indexes, enlarged pixel for pixel, and index 0 in the
-rest of the cell."""
+rest of the cell. Likewise frame 2 as a png at scale 8."""
 import json
 import os
 import struct
@@ -77,4 +77,17 @@ with tempfile.TemporaryDirectory() as out:
                 row = pixels[(y // scale) * w:(y // scale + 1) * w] if y < h * scale else b""
                 want = bytes(v for v in row for _ in range(scale)).ljust(cw, b"\0")
                 assert data[at:at + cw] == want, (scale, entry["number"], y)
+    files = []
+    for threads in (1, 8):
+        path = os.path.join(out, f"f-{threads}.png")
+        subprocess.run([exe, "-q", "-j", str(threads), "--form", "png", "--frame", "2", "--scale", "8", sprite, path],
+                       check=True)
+        with open(path, "rb") as f:
+            files.append(f.read())
+    assert files[0] == files[1], "png: -j 8 wrote other bytes than -j 1"
+    big = Image.open(os.path.join(out, "f-1.png"))
+    w, h, pixels = frames[1]
+    assert big.mode == "P" and big.size == (w * 8, h * 8) and (big.width + 1) * big.height > 2 * 128 * 1024
+    want = b"".join(bytes(v for v in pixels[y * w:(y + 1) * w] for _ in range(8)) * 8 for y in range(h))
+    assert big.tobytes() == want, "png: the frame's indexes"
 print("ok")
