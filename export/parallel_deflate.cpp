@@ -22,10 +22,7 @@ constexpr int kMemLevel = 8;
 // A reset stream compresses exactly as a new one does.
 class PieceDeflater {
  public:
-  PieceDeflater() {
-    // A negative window size: raw deflate data, no zlib header or checksum of its own.
-    ready_ = deflateInit2(&z_, kLevel, Z_DEFLATED, -kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) == Z_OK;
-  }
+  PieceDeflater() = default;
   ~PieceDeflater() {
     if (ready_) deflateEnd(&z_);
   }
@@ -35,6 +32,9 @@ class PieceDeflater {
   // One piece's deflate data, and the Adler-32 of its uncompressed bytes.
   bool Deflate(std::size_t size, const StreamBytes& bytes, std::size_t index, Bytes& out, uLong& adler,
                std::string& why) {
+    // Started on first use, and again after a start that failed (short of memory, say).
+    // A negative window size: raw deflate data, no zlib header or checksum of its own.
+    if (!ready_) ready_ = deflateInit2(&z_, kLevel, Z_DEFLATED, -kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) == Z_OK;
     if (!ready_ || deflateReset(&z_) != Z_OK) {
       why = "zlib could not start";
       return false;

@@ -132,6 +132,7 @@ std::optional<PngImage> SheetPngImage(const SprHeader& header, const FrameSource
   const auto width = static_cast<std::size_t>(image.width);
   const std::int64_t bandPixels = std::int64_t{image.width} * layout.cellHeight;
   GifEncoderState unused;  // the bands take no GIF image count
+  std::string failure;
   MakeInOrder(
       unused, layout.rows, ThreadsFor(bandPixels * layout.rows, bandPixels, threads),
       [&](GifEncoderState&, std::int32_t band, FramePiece& piece) {
@@ -148,13 +149,16 @@ std::optional<PngImage> SheetPngImage(const SprHeader& header, const FrameSource
       },
       [&](std::int32_t band, FramePiece& piece) {
         if (!piece.ok) {
-          why = piece.why;
+          failure = piece.why;
           return false;
         }
         image.bands[static_cast<std::size_t>(band)] = std::move(piece.bytes);
         return true;
       });
-  if (!why.empty()) return std::nullopt;
+  if (!failure.empty()) {
+    why = failure;
+    return std::nullopt;
+  }
   return image;
 }
 
