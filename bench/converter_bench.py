@@ -3,7 +3,8 @@
 per file, -j N against -j 1, and ImageMagick and Pillow writing the same files. Commands of one
 comparison run interleaved, round after round; each figure is the median of the rounds.
 
-usage: [BENCH_DIR=FOLDER] converter_bench.py PELLMIRE_EXPORT [ROUNDS]"""
+usage: [BENCH_DIR=FOLDER] [BENCH_ONLY=png] converter_bench.py PELLMIRE_EXPORT [ROUNDS]
+BENCH_ONLY=png runs only the PNG comparisons (all-png and sheet-png against Pillow)."""
 import os
 import shutil
 import statistics
@@ -16,6 +17,7 @@ import time
 exe = os.path.abspath(sys.argv[1])
 rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
 cpus = len(os.sched_getaffinity(0))
+only_png = os.environ.get("BENCH_ONLY") == "png"
 
 
 def pack(pixels):
@@ -97,7 +99,7 @@ try:
     print(f"pellmire-export whole-process benchmarks, {cpus} CPUs, medians of {rounds} interleaved rounds")
     # 2,000 files of 10 small frames in nested folders.
     src = os.path.join(work, "src")
-    for i in range(2000):
+    for i in range(0 if only_png else 2000):
         d = os.path.join(src, f"set{i % 10}", f"group{i % 7}")
         os.makedirs(d, exist_ok=True)
         with open(os.path.join(d, f"s{i}.spr"), "wb") as f:
@@ -110,7 +112,7 @@ try:
         for d in dirs:
             os.makedirs(os.path.join(out, d), exist_ok=True)
     ratios = {}
-    for form in ("anim-transparent", "gif89a"):
+    for form in () if only_png else ("anim-transparent", "gif89a"):
         m = compare(f"2,000 files of 10 frames of 24 x 32 to {form}", [
             ("one --out-dir run, -j " + str(cpus), [exe, "-q", "--form", form, "--out-dir", out, src], fresh(out)),
             (f"xargs -P{cpus}, one process per file",
@@ -125,8 +127,8 @@ try:
         f.write(spr([sprite_frame(100, 120, k) for k in range(400)]))
     noise = os.path.join(work, "noise.spr")
     with open(noise, "wb") as f:
-        f.write(spr([noise_frame(180, 180, k) for k in range(128)]))
-    for name, path in (("400 frames of 100 x 120", big), ("128 noise frames of 180 x 180", noise)):
+        f.write(spr([noise_frame(180, 180, k) for k in range(0 if only_png else 128)]))
+    for name, path in () if only_png else (("400 frames of 100 x 120", big), ("128 noise frames of 180 x 180", noise)):
         for form in ("anim-transparent", "all-gif89a"):
             m = compare(f"{name} to {form}", [
                 (f"-j {cpus}", [exe, "-j", str(cpus), "--form", form, path, os.path.join(out, "x.gif")], fresh(out)),
@@ -141,13 +143,14 @@ try:
     pil_anim = (f"{sys.executable} -c \"import glob; from PIL import Image; "
                 f"f=[Image.open(p) for p in sorted(glob.glob('{frames}/walk-*.png'))]; "
                 f"f[0].save('{out}/pil.gif', save_all=True, append_images=f[1:], duration=1000, loop=0, transparency=0, disposal=2)\"")
-    m = compare("400 frames of 100 x 120 to one animated GIF", [
+    m = {} if only_png else compare("400 frames of 100 x 120 to one animated GIF", [
         (f"pellmire-export anim-transparent -j {cpus}", [exe, "--form", "anim-transparent", big, os.path.join(out, "a.gif")], fresh(out)),
         ("ImageMagick convert from BMP frames", f"convert -delay 100 -loop 0 -dispose background {frames}/walk-*.bmp {out}/im.gif", fresh(out)),
         ("Pillow save_all from PNG frames", pil_anim, fresh(out)),
     ])
-    ratios["animation vs ImageMagick"] = m["ImageMagick convert from BMP frames"] / m[f"pellmire-export anim-transparent -j {cpus}"]
-    ratios["animation vs Pillow"] = m["Pillow save_all from PNG frames"] / m[f"pellmire-export anim-transparent -j {cpus}"]
+    if m:
+        ratios["animation vs ImageMagick"] = m["ImageMagick convert from BMP frames"] / m[f"pellmire-export anim-transparent -j {cpus}"]
+        ratios["animation vs Pillow"] = m["Pillow save_all from PNG frames"] / m[f"pellmire-export anim-transparent -j {cpus}"]
 
     pil_pngs = (f"{sys.executable} -c \"import glob, os; from PIL import Image; "
                 f"[Image.open(p).save('{out}/' + os.path.basename(p)[:-4] + '.png', transparency=0) "
@@ -166,6 +169,10 @@ try:
         ("Pillow, paste and save", pil_sheet, fresh(out)),
     ])
     ratios["sheet-png vs Pillow"] = m["Pillow, paste and save"] / m["pellmire-export sheet-png"]
+    # The sheets' sizes: Pillow's from the last round (it runs last), ours written once more.
+    subprocess.run([exe, "-q", "--form", "sheet-png", big, os.path.join(work, "s.png")], check=True)
+    print(f"  sheet sizes: pellmire-export {os.path.getsize(os.path.join(work, 's.png')):,} bytes, "
+          f"Pillow {os.path.getsize(os.path.join(out, 'sheet.png')):,} bytes")
 
     print("\nratios (how many times faster pellmire-export is):")
     for k, v in ratios.items():

@@ -92,7 +92,7 @@ WriteResult WriteOneFrame(GifEncoderState& gif, const SprHeader& header, const S
       std::string why;
       const auto image = FramePngImage(header, frame, job.png, why);
       if (!image) return WriteResult::Failure(job.path, why);
-      return SavePng(*image, job.path);
+      return SavePng(*image, job.path, PngDeflate::Pieces, job.threads);
     }
   }
 }
@@ -192,7 +192,7 @@ WriteResult WriteExport(GifEncoderState& gif, const SprHeader& header, const Fra
     case FormScope::OneFile:
       break;
   }
-  if (info.writer == FormWriter::PngSheet) return SaveSheet(header, frames, job.count, job.png, job.path, written);
+  if (info.writer == FormWriter::PngSheet) return SaveSheet(header, frames, job.count, job.png, job.path, written, job.threads);
   return Reported(SaveAnimatedGif(gif, header, frames, job.path, job.count,
                                   info.writer == FormWriter::AnimationTransparent, yield, job.threads),
                   written);

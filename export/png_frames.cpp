@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "export/frame_parallel.h"
 #include "export/gif_records.h"
 #include "export/json_text.h"
 #include "export/replacing_file.h"
@@ -24,17 +25,17 @@ bool FillPalette(const SprHeader& header, const PngOptions& options, PngImage& i
   return true;
 }
 
-// Copies the frame's rows, enlarged, into `image` with its top-left corner at (x, y).
-void PutFrame(const SprFrame& frame, std::int32_t scale, PngImage& image, std::int32_t x, std::int32_t y) {
+// Copies the frame's rows, enlarged, into rows `imageWidth` bytes long, its top-left corner at
+// `corner`.
+void PutFrame(const SprFrame& frame, std::int32_t scale, std::uint8_t* corner, std::size_t imageWidth) {
   const std::int32_t w = std::max(frame.Width, 0);
   const std::int32_t h = std::max(frame.Height, 0);
   if (w == 0 || h == 0) return;
   const PixelGrid grid = BuildPixelGrid(frame, FrameStride(frame));
   Bytes scratch(static_cast<std::size_t>(FrameStride(frame)));
-  const auto imageWidth = static_cast<std::size_t>(image.width);
   for (std::int32_t row = 0; row < h; ++row) {
     const std::uint8_t* src = grid.Row(row, scratch.data());
-    std::uint8_t* first = image.pixels.data() + (static_cast<std::size_t>(y) + static_cast<std::size_t>(row) * static_cast<std::size_t>(scale)) * imageWidth + static_cast<std::size_t>(x);
+    std::uint8_t* first = corner + static_cast<std::size_t>(row) * static_cast<std::size_t>(scale) * imageWidth;
     if (scale == 1) {
       std::memcpy(first, src, static_cast<std::size_t>(w));
       continue;
@@ -78,7 +79,7 @@ std::optional<PngImage> FramePngImage(const SprHeader& header, const SprFrame& f
   image.width = frame.Width * scale;
   image.height = frame.Height * scale;
   image.pixels.assign(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height), 0);
-  PutFrame(frame, scale, image, 0, 0);
+  PutFrame(frame, scale, image.pixels.data(), static_cast<std::size_t>(image.width));
   return image;
 }
 
@@ -108,7 +109,7 @@ SheetLayout LayOutSheet(const FrameSource& frames, std::int32_t count, std::int3
 }
 
 std::optional<PngImage> SheetPngImage(const SprHeader& header, const FrameSource& frames, const SheetLayout& layout,
-                                      const PngOptions& options, std::string& why) {
+                                      const PngOptions& options, std::string& why, std::int32_t threads) {
   PngImage image;
   if (!FillPalette(header, options, image, why)) return std::nullopt;
   constexpr std::int64_t kMaxSide = 1000000;  // libpng's limit on either side
@@ -123,11 +124,40 @@ std::optional<PngImage> SheetPngImage(const SprHeader& header, const FrameSource
   }
   image.width = static_cast<std::int32_t>(layout.Width());
   image.height = static_cast<std::int32_t>(layout.Height());
-  image.pixels.assign(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height), 0);
   const std::int32_t scale = std::clamp(options.scale, 1, kMaxPngScale);
-  for (const SheetCell& cell : layout.cells) {
-    why = frames.With(cell.number - 1, [&](const SprFrame& frame) { PutFrame(frame, scale, image, cell.x, cell.y); });
-    if (!why.empty()) return std::nullopt;
+  // One band a row of cells, each cleared and filled on a worker: a large sheet's first touch of
+  // its memory and its frames' decoding are spread over the threads.
+  image.bandRows = layout.cellHeight;
+  image.bands.resize(static_cast<std::size_t>(layout.rows));
+  const auto width = static_cast<std::size_t>(image.width);
+  const std::int64_t bandPixels = std::int64_t{image.width} * layout.cellHeight;
+  GifEncoderState unused;  // the bands take no GIF image count
+  std::string failure;
+  MakeInOrder(
+      unused, layout.rows, ThreadsFor(bandPixels * layout.rows, bandPixels, threads),
+      [&](GifEncoderState&, std::int32_t band, FramePiece& piece) {
+        piece.bytes.assign(static_cast<std::size_t>(bandPixels), 0);
+        const auto first = static_cast<std::size_t>(band) * static_cast<std::size_t>(layout.columns);
+        const std::size_t last = std::min(layout.cells.size(), first + static_cast<std::size_t>(layout.columns));
+        for (std::size_t c = first; c < last && piece.ok; ++c) {
+          const SheetCell& cell = layout.cells[c];
+          piece.why = frames.With(cell.number - 1, [&](const SprFrame& frame) {
+            PutFrame(frame, scale, piece.bytes.data() + static_cast<std::size_t>(cell.x), width);
+          });
+          piece.ok = piece.why.empty();
+        }
+      },
+      [&](std::int32_t band, FramePiece& piece) {
+        if (!piece.ok) {
+          failure = piece.why;
+          return false;
+        }
+        image.bands[static_cast<std::size_t>(band)] = std::move(piece.bytes);
+        return true;
+      });
+  if (!failure.empty()) {
+    why = failure;
+    return std::nullopt;
   }
   return image;
 }
@@ -162,13 +192,13 @@ std::string SheetJsonPath(const std::string& sheetPath) {
 }
 
 WriteResult SaveSheet(const SprHeader& header, const FrameSource& frames, std::int32_t count, const PngOptions& options,
-                      const std::string& path, const FileWrittenSink& written) {
+                      const std::string& path, const FileWrittenSink& written, std::int32_t threads) {
   const std::int32_t scale = std::clamp(options.scale, 1, kMaxPngScale);
   const SheetLayout layout = LayOutSheet(frames, count, scale);
   std::string why;
-  const auto image = SheetPngImage(header, frames, layout, options, why);
+  const auto image = SheetPngImage(header, frames, layout, options, why, threads);
   if (!image) return WriteResult::Failure(path, why);
-  WriteResult result = SavePng(*image, path);
+  WriteResult result = SavePng(*image, path, PngDeflate::Pieces, threads);
   if (!result.ok) return result;
   if (written) written(path);
 

@@ -46,8 +46,9 @@ struct SheetLayout {
 // The cells of frames 1 to `count`.
 SheetLayout LayOutSheet(const FrameSource& frames, std::int32_t count, std::int32_t scale);
 
+// The sheet's image, its rows in bands of one row of cells each, made on up to `threads` threads.
 std::optional<PngImage> SheetPngImage(const SprHeader& header, const FrameSource& frames, const SheetLayout& layout,
-                                      const PngOptions& options, std::string& why);
+                                      const PngOptions& options, std::string& why, std::int32_t threads = 1);
 
 // The JSON index in the array form sprite packers write and game engines read:
 // {"frames": [{"filename", "number", "frame": {x, y, w, h}, "rotated", "trimmed",
@@ -60,8 +61,9 @@ std::string SheetJson(const SheetLayout& layout, const std::string& imageName, c
 // ".json", or ".json" added.
 std::string SheetJsonPath(const std::string& sheetPath);
 
-// Writes the sheet and then its JSON; `written` hears of each file once complete.
+// Writes the sheet and then its JSON; `written` hears of each file once complete. The sheet is
+// made and compressed on up to `threads` threads, its bytes the same for any count.
 WriteResult SaveSheet(const SprHeader& header, const FrameSource& frames, std::int32_t count, const PngOptions& options,
-                      const std::string& path, const FileWrittenSink& written);
+                      const std::string& path, const FileWrittenSink& written, std::int32_t threads = 1);
 
 }  // namespace pellmire

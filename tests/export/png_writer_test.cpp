@@ -51,6 +51,67 @@ TEST(PngWriter, IndexedImagesKeepEveryIndexAndColour) {
   }
 }
 
+// Images larger than one piece of the parallel compressor, each row behind its filter byte: the
+// cuts fall inside rows, at a row's end, inside a row of a one-row image; read back by libpng
+// (which checks the zlib stream's checksum), and the same file whatever the thread count.
+TEST(PngWriter, LargeIndexedImagesKeepEveryIndexWithAnyThreadCount) {
+  struct Row {
+    const char* name;
+    std::int32_t w, h;
+  };
+  // 1023 pixels and a filter byte: 1024 bytes a row, so every cut is at a row's end.
+  for (const Row& row : {Row{"cuts inside rows", 1000, 300}, Row{"cuts at rows' ends", 1023, 300},
+                         Row{"the last piece whole", 1023, 256}, Row{"one row", 300000, 1}}) {
+    SCOPED_TRACE(row.name);
+    const PngImage image = Indexed(row.w, row.h, true);
+    std::string why;
+    const auto one = EncodePng(image, why, PngDeflate::Pieces, 1);
+    ASSERT_TRUE(one) << why;
+    tools::DecodedPng r;
+    ASSERT_TRUE(tools::ReadPng(*one, r));
+    EXPECT_EQ(r.width, static_cast<png_uint_32>(row.w));
+    EXPECT_EQ(r.height, static_cast<png_uint_32>(row.h));
+    EXPECT_EQ(r.colorType, PNG_COLOR_TYPE_PALETTE);
+    ASSERT_EQ(r.palette.size(), 256u);
+    EXPECT_EQ(r.palette[1].red, image.palette[3]);
+    EXPECT_EQ(r.alphas, std::vector<png_byte>{0});
+    EXPECT_TRUE(r.pixels == image.pixels);
+    for (const std::int32_t threads : {2, 7, 15}) {
+      EXPECT_TRUE(*EncodePng(image, why, PngDeflate::Pieces, threads) == *one) << threads;
+    }
+    // libpng's one stream, which thumbnails and numbered frames keep, reads back the same.
+    tools::DecodedPng stream;
+    ASSERT_TRUE(tools::ReadPng(*EncodePng(image, why), stream));
+    EXPECT_TRUE(stream.pixels == image.pixels);
+  }
+}
+
+// The same rows given in bands (the last one shorter) make the same file, small or large.
+PngImage InBands(PngImage image, std::int32_t rows) {
+  const auto bandBytes = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(rows);
+  for (std::size_t at = 0; at < image.pixels.size(); at += bandBytes) {
+    const std::size_t end = std::min(image.pixels.size(), at + bandBytes);
+    image.bands.emplace_back(image.pixels.begin() + static_cast<std::ptrdiff_t>(at), image.pixels.begin() + static_cast<std::ptrdiff_t>(end));
+  }
+  image.bandRows = rows;
+  image.pixels.clear();
+  return image;
+}
+
+TEST(PngWriter, RowsInBandsMakeTheSameFile) {
+  for (const PngImage& image : {Indexed(7, 5, true), Indexed(1000, 300, false)}) {
+    SCOPED_TRACE(image.width);
+    std::string why;
+    const auto whole = EncodePng(image, why, PngDeflate::Pieces, 4);
+    ASSERT_TRUE(whole) << why;
+    for (const std::int32_t rows : {1, 2, 7, 300}) {
+      const auto banded = EncodePng(InBands(image, rows), why, PngDeflate::Pieces, 4);
+      ASSERT_TRUE(banded) << why;
+      EXPECT_TRUE(*banded == *whole) << rows << " rows a band";
+    }
+  }
+}
+
 TEST(PngWriter, RgbaImageKeepsEveryByte) {
   PngImage image;
   image.kind = PngImage::Kind::Rgba;
@@ -85,6 +146,26 @@ TEST(PngWriter, RefusesWhatCannotBeAPng) {
     const WriteResult result = SavePng(image, dir.Path("x.png"));
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(dir.Entries().empty());  // nothing written, no temporary file left
+  }
+}
+
+TEST(PngWriter, RefusesBandsThatDoNotHoldTheRows) {
+  struct Row {
+    const char* name;
+    std::int32_t bandRows;
+    std::vector<std::size_t> sizes;  // of the bands of a 3 x 3 image
+  };
+  for (const Row& row : {Row{"a band short", 2, {6, 2}}, Row{"a band missing", 2, {6}},
+                         Row{"a band too many", 2, {6, 3, 3}}, Row{"no rows a band", 0, {9}}}) {
+    SCOPED_TRACE(row.name);
+    PngImage image;
+    image.width = 3;
+    image.height = 3;
+    for (const std::size_t size : row.sizes) image.bands.emplace_back(size, 1);
+    image.bandRows = row.bandRows;
+    std::string why;
+    EXPECT_FALSE(EncodePng(image, why));
+    EXPECT_FALSE(why.empty());
   }
 }
 
