@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whole-process benchmarks of pellmire-export against one process per file, -j 1, ImageMagick
 # and Pillow (see converter_bench.py). Builds a Release converter first.
-#   [BENCH_DIR=FOLDER] bench/converter_bench.sh [ROUNDS]   (files under FOLDER, default the temp folder)
+#   [BENCH_DIR=FOLDER] [BENCH_ONLY=files] bench/converter_bench.sh [ROUNDS]
+#   (files under FOLDER, default the temp folder; BENCH_ONLY=files: only the many-files comparisons)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh bench
