@@ -12,8 +12,9 @@ namespace pellmire {
 
 namespace {
 
-// Enough for every file the converter's threads can have open at once.
-constexpr int kSlots = 256;
+// Enough for every file the converter's threads can have open at once, plus the closed files a
+// DurableBatch holds until their group is renamed (a few hundred at most).
+constexpr unsigned kSlots = 4096;
 constexpr std::size_t kNameMax = 64;  // temporary names are about 26 bytes
 
 enum SlotState : int { kFree = 0, kFilling = 1, kReady = 2 };
@@ -27,6 +28,9 @@ struct Slot {
 Slot g_slots[kSlots];
 // Threads between creating a temporary file and registering it (with the signals blocked there).
 std::atomic<int> g_creating{0};
+// Where the search for a free slot starts: round the table, so that a table holding a few
+// hundred files is not searched from its start for every new one.
+std::atomic<unsigned> g_nextSlot{0};
 
 sigset_t CleanupSignals() {
   sigset_t set;
@@ -64,7 +68,9 @@ TempFileCreation::~TempFileCreation() {
 
 int RegisterTempFile(int folderFd, const char* name) {
   if (std::strlen(name) >= kNameMax) return -1;
-  for (int i = 0; i < kSlots; ++i) {
+  const unsigned start = g_nextSlot.fetch_add(1, std::memory_order_relaxed);
+  for (unsigned k = 0; k < kSlots; ++k) {
+    const int i = static_cast<int>((start + k) % kSlots);  // below kSlots
     int expected = kFree;
     if (!g_slots[i].state.compare_exchange_strong(expected, kFilling)) continue;
     g_slots[i].folderFd = folderFd;
@@ -76,7 +82,7 @@ int RegisterTempFile(int folderFd, const char* name) {
 }
 
 void ReleaseTempFile(int slot) {
-  if (slot < 0 || slot >= kSlots) return;
+  if (slot < 0 || static_cast<unsigned>(slot) >= kSlots) return;
   g_slots[slot].state.store(kFilling);
   g_slots[slot].folderFd = -1;
   g_slots[slot].state.store(kFree);
