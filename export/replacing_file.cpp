@@ -170,36 +170,39 @@ ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)) {
     Fail(ENOENT);
     return;
   }
-  FileLayer& files = CurrentFileLayer();
   if (const auto n = DescriptorNumber(target_)) {
     fd_ = ::fcntl(*n, F_DUPFD_CLOEXEC, 0);
     if (fd_ < 0) Fail(errno);
     inPlace_ = true;
     return;
   }
+  // In a batch the walk through the links below finds what the target is; a single file looks
+  // first, and so never opens the folder of a pipe or a device.
   struct stat followed {};
-  if (::stat(target_.c_str(), &followed) == 0) {
-    if (S_ISDIR(followed.st_mode)) {
-      Fail(EISDIR);
-      return;
-    }
-    if (S_ISBLK(followed.st_mode)) {
-      error_ = "it is a block device, which is never overwritten";
-      return;
-    }
-    if (!S_ISREG(followed.st_mode)) {
-      // A pipe, a terminal, /dev/null: there is nothing to replace, only something to write to.
-      inPlace_ = true;
-      if (const int e = files.OpenInPlace(target_, fd_); e != 0) {
-        fd_ = -1;
-        Fail(e);
-      }
-      return;
-    }
-  }
+  if (!durable_batch::Open() && ::stat(target_.c_str(), &followed) == 0 && !Replaceable(followed.st_mode)) return;
   if (!Resolve()) return;
   CreateTemporary();
   if (ok()) buffer_.reserve(kBufferSize);
+}
+
+// True for a regular file; any other target is refused, or opened to be written in place.
+bool ReplacingFile::Replaceable(mode_t mode) {
+  if (S_ISREG(mode)) return true;
+  if (S_ISDIR(mode)) {
+    Fail(EISDIR);
+    return false;
+  }
+  if (S_ISBLK(mode)) {
+    error_ = "it is a block device, which is never overwritten";
+    return false;
+  }
+  // A pipe, a terminal, /dev/null: there is nothing to replace, only something to write to.
+  inPlace_ = true;
+  if (const int e = CurrentFileLayer().OpenInPlace(target_, fd_); e != 0) {
+    fd_ = -1;
+    Fail(e);
+  }
+  return false;
 }
 
 // Follows links from the target to the folder and name where the file lands, relative to folder
@@ -225,6 +228,10 @@ bool ReplacingFile::Resolve() {
     if (!S_ISLNK(st.st_mode)) {
       if (S_ISDIR(st.st_mode)) {
         Fail(EISDIR);
+        return false;
+      }
+      if (!S_ISREG(st.st_mode)) {
+        Replaceable(st.st_mode);  // a pipe or a device the links led to
         return false;
       }
       // A file the user may not write is not replaced behind their back.

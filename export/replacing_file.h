@@ -53,6 +53,7 @@ class ReplacingFile {
   void Flush();
   void Discard();
   bool Resolve();
+  bool Replaceable(mode_t mode);
   void CreateTemporary();
   void CloseFolder();
 

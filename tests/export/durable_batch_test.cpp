@@ -4,7 +4,9 @@
 // in the middle of a batch removes every temporary file, queued or still being written.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "export/durable_batch.h"
@@ -219,6 +222,47 @@ TEST(DurableBatch, OutcomesComeInTheOrderTheyWereAskedFor) {
   // Outside a batch there is nothing to wait for.
   DurableBatch::WhenSettled(dir.Path("late"), tell);
   EXPECT_EQ(told.size(), 4u);
+}
+
+// In a batch, the walk through the links alone tells what a target is: pipes and devices are
+// still written in place, through links too, and a folder is still refused.
+TEST(DurableBatch, PipesDevicesAndFoldersAreTreatedAsAlone) {
+  TempDir dir;
+  std::filesystem::create_symlink("/dev/null", dir.dir() / "null-link");
+  std::filesystem::create_directory(dir.dir() / "folder");
+  std::filesystem::create_symlink("folder", dir.dir() / "folder-link");
+  const std::string fifo = dir.Path("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink("pipe", dir.dir() / "pipe-link");
+  Bytes got;
+  std::thread reader([&] {
+    const int fd = ::open(fifo.c_str(), O_RDONLY);
+    std::uint8_t chunk[4096];
+    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) got.insert(got.end(), chunk, chunk + n);
+    ::close(fd);
+  });
+  const Bytes sent(100000, 7);
+  {
+    DurableBatch batch;
+    EXPECT_TRUE(ReplaceFileContents("/dev/null", Bytes{1}).ok);
+    EXPECT_TRUE(ReplaceFileContents(dir.Path("null-link"), Bytes{1}).ok);
+    const WriteResult piped = ReplaceFileContents(dir.Path("pipe-link"), sent);
+    EXPECT_TRUE(piped.ok) << piped.reason;
+    for (const char* folder : {"folder", "folder-link"}) {
+      const WriteResult r = ReplaceFileContents(dir.Path(folder), Bytes{1});
+      EXPECT_FALSE(r.ok) << folder;
+      EXPECT_EQ(r.reason, std::strerror(EISDIR)) << folder;
+    }
+  }
+  reader.join();
+  EXPECT_EQ(got, sent);
+  struct stat st {};
+  ASSERT_EQ(::stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.dir() / "null-link"));
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"folder", "folder-link", "null-link", "pipe", "pipe-link"}));
 }
 
 // In a child process: files queued in a batch and one half written, then the signal. The child
