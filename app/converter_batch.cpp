@@ -5,9 +5,11 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 
 #include "app/converter_open.h"
 #include "app/converter_stream.h"
@@ -22,10 +24,33 @@ namespace {
 
 std::string Failure(const std::string& path, const std::string& why) { return "pellmire-export: " + path + ": " + why; }
 
+// The output folders this run has made sure of: each is looked up once, not once per input.
+class FoldersMade {
+ public:
+  // Creates the folder and those above it as needed; "" or why it could not.
+  std::string Make(const std::filesystem::path& folder) {
+    const std::string key = folder.string();
+    {
+      const std::lock_guard lock(mutex_);
+      if (made_.count(key) != 0) return {};
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return ec.message();
+    const std::lock_guard lock(mutex_);
+    made_.insert(key);
+    return {};
+  }
+
+ private:
+  std::mutex mutex_;
+  std::unordered_set<std::string> made_;
+};
+
 // One input to its files: empty on success, else its failure line. `written` gets the path of
 // every file it wrote (still waiting for its group's rename, maybe).
 std::string ConvertOne(const InputFile& input, const BatchSettings& settings, std::int32_t threads,
-                       std::vector<std::string>& written) {
+                       FoldersMade& folders, std::vector<std::string>& written) {
   OpenResult opened;
   const auto sprite = StreamedSprite::Open(input.path, OpenLimits{settings.maxDecoded}, opened);
   if (!sprite || opened.outcome != OpenOutcome::Opened) return Failure(input.path, WhyNotOpened(opened));
@@ -38,9 +63,8 @@ std::string ConvertOne(const InputFile& input, const BatchSettings& settings, st
                                    std::to_string(header.Count) + (header.Count == 1 ? " frame" : " frames"));
   }
   const std::string path = OutputPathFor(settings.outDir, input, form);
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  if (ec) return Failure(std::filesystem::path(path).parent_path().string(), ec.message());
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (const std::string why = folders.Make(folder); !why.empty()) return Failure(folder.string(), why);
 
   GifEncoderState gif;  // fresh for every input, as a run of the one-file form would be
   ExportJob job{settings.form, path, settings.frame, header.Count};
@@ -81,6 +105,7 @@ int RunBatch(const InputList& inputs, const BatchSettings& settings, std::ostrea
   // The files wait for one sync per group of files, and are renamed after it; an input is done
   // (counted, its failures printed) once every file it wrote has its name or has failed.
   DurableBatch batch;
+  FoldersMade folders;
   struct Pending {
     std::atomic<std::size_t> left{0};
     std::atomic<bool> failed{false};
@@ -98,7 +123,7 @@ int RunBatch(const InputList& inputs, const BatchSettings& settings, std::ostrea
       std::string line;
       std::vector<std::string> written;
       try {
-        line = ConvertOne(input, settings, inner, written);
+        line = ConvertOne(input, settings, inner, folders, written);
       } catch (const std::bad_alloc&) {  // this input fails, the rest go on
         line = Failure(input.path, "Not enough memory");
       } catch (const std::exception& e) {

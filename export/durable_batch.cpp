@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -46,8 +47,9 @@ struct Waiter {
 };
 
 struct State {
-  std::mutex mutex;  // guards everything below but `settling`
+  std::mutex mutex;  // guards everything below but `settling` and `anyOpen`
   int open = 0;
+  std::atomic<bool> anyOpen{false};  // open > 0, for the writers' every-file question
   DurableBatch::Limits limits;
   std::vector<Queued> group;
   std::uint64_t groupBytes = 0;
@@ -231,6 +233,7 @@ DurableBatch::DurableBatch(Limits limits) {
   State& s = S();
   const std::lock_guard lock(s.mutex);
   if (s.open++ == 0) s.limits = limits;
+  s.anyOpen = true;
 }
 
 DurableBatch::~DurableBatch() {
@@ -245,6 +248,7 @@ DurableBatch::~DurableBatch() {
   SettleAll();
   const std::lock_guard lock(s.mutex);
   --s.open;
+  s.anyOpen = false;
   CloseUnusedFolders(s);
   s.failed.clear();
 }
@@ -265,11 +269,7 @@ void DurableBatch::WhenSettled(const std::string& path, std::function<void(const
 
 namespace durable_batch {
 
-bool Open() {
-  State& s = S();
-  const std::lock_guard lock(s.mutex);
-  return s.open > 0;
-}
+bool Open() { return S().anyOpen.load(); }
 
 int BorrowFolder(const std::string& path, int& fd) {
   State& s = S();
