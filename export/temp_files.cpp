@@ -28,6 +28,9 @@ struct Slot {
 Slot g_slots[kSlots];
 // Threads between creating a temporary file and registering it (with the signals blocked there).
 std::atomic<int> g_creating{0};
+// Set by the handler before it removes the files: from then on no thread creates another one,
+// so none can appear behind the handler while it removes hundreds of queued files.
+std::atomic<bool> g_dying{false};
 // Where the search for a free slot starts: round the table, so that a table holding a few
 // hundred files is not searched from its start for every new one.
 std::atomic<unsigned> g_nextSlot{0};
@@ -43,6 +46,7 @@ sigset_t CleanupSignals() {
 
 void OnSignal(int sig) {
   const int saved = errno;
+  g_dying.store(true);
   // A file being created in another thread is registered within moments: wait for it.
   while (g_creating.load() > 0) {
   }
@@ -59,6 +63,12 @@ TempFileCreation::TempFileCreation() {
   const sigset_t block = CleanupSignals();
   ::pthread_sigmask(SIG_BLOCK, &block, &previous_);
   g_creating.fetch_add(1);
+  if (g_dying.load()) {
+    // The handler is removing the files and the process is about to die of the signal: make
+    // nothing more, and wait for the end here.
+    g_creating.fetch_sub(1);
+    for (;;) ::pause();
+  }
 }
 
 TempFileCreation::~TempFileCreation() {
