@@ -87,6 +87,12 @@ def compare(title, entries):
     return medians
 
 
+def print_ratios(ratios):
+    print("\nratios (how many times faster pellmire-export is):")
+    for k, v in ratios.items():
+        print(f"  {k:<52} {v:6.1f} x")
+
+
 def fresh(path):
     def setup():
         shutil.rmtree(path, ignore_errors=True)
@@ -140,42 +146,43 @@ try:
             ])
             ratios[f"{name} {form}"] = m["-j 1"] / m[f"-j {cpus}"]
 
-    if not only_files:
-        # Peers on the same 400 frames: ImageMagick from BMP frames, Pillow from PNG frames.
-        frames = os.path.join(work, "frames")
-        subprocess.run([exe, "-q", "--form", "all-bmp", "--out-dir", frames, big], check=True)
-        subprocess.run([exe, "-q", "--form", "all-png", "--out-dir", frames, big], check=True)
-        pil_anim = (f"{sys.executable} -c \"import glob; from PIL import Image; "
-                    f"f=[Image.open(p) for p in sorted(glob.glob('{frames}/walk-*.png'))]; "
-                    f"f[0].save('{out}/pil.gif', save_all=True, append_images=f[1:], duration=1000, loop=0, transparency=0, disposal=2)\"")
-        m = compare("400 frames of 100 x 120 to one animated GIF", [
-            (f"pellmire-export anim-transparent -j {cpus}", [exe, "--form", "anim-transparent", big, os.path.join(out, "a.gif")], fresh(out)),
-            ("ImageMagick convert from BMP frames", f"convert -delay 100 -loop 0 -dispose background {frames}/walk-*.bmp {out}/im.gif", fresh(out)),
-            ("Pillow save_all from PNG frames", pil_anim, fresh(out)),
-        ])
-        ratios["animation vs ImageMagick"] = m["ImageMagick convert from BMP frames"] / m[f"pellmire-export anim-transparent -j {cpus}"]
-        ratios["animation vs Pillow"] = m["Pillow save_all from PNG frames"] / m[f"pellmire-export anim-transparent -j {cpus}"]
+    if only_files:
+        print_ratios(ratios)
+        sys.exit(0)
 
-        pil_pngs = (f"{sys.executable} -c \"import glob, os; from PIL import Image; "
-                    f"[Image.open(p).save('{out}/' + os.path.basename(p)[:-4] + '.png', transparency=0) "
-                    f"for p in sorted(glob.glob('{frames}/walk-*.bmp'))]\"")
-        pil_sheet = (f"{sys.executable} -c \"import glob, math; from PIL import Image; "
-                     f"f=[Image.open(p) for p in sorted(glob.glob('{frames}/walk-*.bmp'))]; c=math.ceil(math.sqrt(len(f)*1.2)); "
-                     f"s=Image.new('P', (100*c, 120*math.ceil(len(f)/c))); s.putpalette(f[0].getpalette()); "
-                     f"[s.paste(x, (100*(i%c), 120*(i//c))) for i, x in enumerate(f)]; s.save('{out}/sheet.png', transparency=0)\"")
-        m = compare("400 frames of 100 x 120 to numbered PNG files", [
-            (f"pellmire-export all-png -j {cpus}", [exe, "--form", "all-png", big, os.path.join(out, "p.png")], fresh(out)),
-            ("Pillow, one save per frame", pil_pngs, fresh(out)),
-        ])
-        ratios["all-png vs Pillow"] = m["Pillow, one save per frame"] / m[f"pellmire-export all-png -j {cpus}"]
-        m = compare("400 frames of 100 x 120 to one PNG sheet", [
-            ("pellmire-export sheet-png", [exe, "--form", "sheet-png", big, os.path.join(out, "s.png")], fresh(out)),
-            ("Pillow, paste and save", pil_sheet, fresh(out)),
-        ])
-        ratios["sheet-png vs Pillow"] = m["Pillow, paste and save"] / m["pellmire-export sheet-png"]
+    # Peers on the same 400 frames: ImageMagick from BMP frames, Pillow from PNG frames.
+    frames = os.path.join(work, "frames")
+    subprocess.run([exe, "-q", "--form", "all-bmp", "--out-dir", frames, big], check=True)
+    subprocess.run([exe, "-q", "--form", "all-png", "--out-dir", frames, big], check=True)
+    pil_anim = (f"{sys.executable} -c \"import glob; from PIL import Image; "
+                f"f=[Image.open(p) for p in sorted(glob.glob('{frames}/walk-*.png'))]; "
+                f"f[0].save('{out}/pil.gif', save_all=True, append_images=f[1:], duration=1000, loop=0, transparency=0, disposal=2)\"")
+    m = compare("400 frames of 100 x 120 to one animated GIF", [
+        (f"pellmire-export anim-transparent -j {cpus}", [exe, "--form", "anim-transparent", big, os.path.join(out, "a.gif")], fresh(out)),
+        ("ImageMagick convert from BMP frames", f"convert -delay 100 -loop 0 -dispose background {frames}/walk-*.bmp {out}/im.gif", fresh(out)),
+        ("Pillow save_all from PNG frames", pil_anim, fresh(out)),
+    ])
+    ratios["animation vs ImageMagick"] = m["ImageMagick convert from BMP frames"] / m[f"pellmire-export anim-transparent -j {cpus}"]
+    ratios["animation vs Pillow"] = m["Pillow save_all from PNG frames"] / m[f"pellmire-export anim-transparent -j {cpus}"]
 
-    print("\nratios (how many times faster pellmire-export is):")
-    for k, v in ratios.items():
-        print(f"  {k:<52} {v:6.1f} x")
+    pil_pngs = (f"{sys.executable} -c \"import glob, os; from PIL import Image; "
+                f"[Image.open(p).save('{out}/' + os.path.basename(p)[:-4] + '.png', transparency=0) "
+                f"for p in sorted(glob.glob('{frames}/walk-*.bmp'))]\"")
+    pil_sheet = (f"{sys.executable} -c \"import glob, math; from PIL import Image; "
+                 f"f=[Image.open(p) for p in sorted(glob.glob('{frames}/walk-*.bmp'))]; c=math.ceil(math.sqrt(len(f)*1.2)); "
+                 f"s=Image.new('P', (100*c, 120*math.ceil(len(f)/c))); s.putpalette(f[0].getpalette()); "
+                 f"[s.paste(x, (100*(i%c), 120*(i//c))) for i, x in enumerate(f)]; s.save('{out}/sheet.png', transparency=0)\"")
+    m = compare("400 frames of 100 x 120 to numbered PNG files", [
+        (f"pellmire-export all-png -j {cpus}", [exe, "--form", "all-png", big, os.path.join(out, "p.png")], fresh(out)),
+        ("Pillow, one save per frame", pil_pngs, fresh(out)),
+    ])
+    ratios["all-png vs Pillow"] = m["Pillow, one save per frame"] / m[f"pellmire-export all-png -j {cpus}"]
+    m = compare("400 frames of 100 x 120 to one PNG sheet", [
+        ("pellmire-export sheet-png", [exe, "--form", "sheet-png", big, os.path.join(out, "s.png")], fresh(out)),
+        ("Pillow, paste and save", pil_sheet, fresh(out)),
+    ])
+    ratios["sheet-png vs Pillow"] = m["Pillow, paste and save"] / m["pellmire-export sheet-png"]
+
+    print_ratios(ratios)
 finally:
     shutil.rmtree(work, ignore_errors=True)
