@@ -4,13 +4,17 @@
 #include <atomic>
 #include <exception>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <ostream>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 
 #include "app/converter_open.h"
 #include "app/converter_stream.h"
 #include "app/converter_progress.h"
+#include "export/durable_batch.h"
 #include "export/gif_encoder.h"
 #include "export/replacing_file.h"
 
@@ -20,8 +24,33 @@ namespace {
 
 std::string Failure(const std::string& path, const std::string& why) { return "pellmire-export: " + path + ": " + why; }
 
-// One input to its files: empty on success, else its failure line.
-std::string ConvertOne(const InputFile& input, const BatchSettings& settings, std::int32_t threads) {
+// The output folders this run has made sure of: each is looked up once, not once per input.
+class FoldersMade {
+ public:
+  // Creates the folder and those above it as needed; "" or why it could not.
+  std::string Make(const std::filesystem::path& folder) {
+    const std::string key = folder.string();
+    {
+      const std::lock_guard lock(mutex_);
+      if (made_.count(key) != 0) return {};
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return ec.message();
+    const std::lock_guard lock(mutex_);
+    made_.insert(key);
+    return {};
+  }
+
+ private:
+  std::mutex mutex_;
+  std::unordered_set<std::string> made_;
+};
+
+// One input to its files: empty on success, else its failure line. `written` gets the path of
+// every file it wrote (still waiting for its group's rename, maybe).
+std::string ConvertOne(const InputFile& input, const BatchSettings& settings, std::int32_t threads,
+                       FoldersMade& folders, std::vector<std::string>& written) {
   OpenResult opened;
   const auto sprite = StreamedSprite::Open(input.path, OpenLimits{settings.maxDecoded}, opened);
   if (!sprite || opened.outcome != OpenOutcome::Opened) return Failure(input.path, WhyNotOpened(opened));
@@ -34,16 +63,16 @@ std::string ConvertOne(const InputFile& input, const BatchSettings& settings, st
                                    std::to_string(header.Count) + (header.Count == 1 ? " frame" : " frames"));
   }
   const std::string path = OutputPathFor(settings.outDir, input, form);
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  if (ec) return Failure(std::filesystem::path(path).parent_path().string(), ec.message());
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (const std::string why = folders.Make(folder); !why.empty()) return Failure(folder.string(), why);
 
   GifEncoderState gif;  // fresh for every input, as a run of the one-file form would be
   ExportJob job{settings.form, path, settings.frame, header.Count};
   job.png = settings.png;
   job.threads = threads;
   job.filesOnWorkers = true;
-  const WriteResult result = WriteExport(gif, header, frames, job, {}, {});
+  const WriteResult result =
+      WriteExport(gif, header, frames, job, {}, [&](const std::string& file) { written.push_back(file); });
   if (!result.ok) return Failure(result.path, result.reason);
   return {};
 }
@@ -73,25 +102,49 @@ int RunBatch(const InputList& inputs, const BatchSettings& settings, std::ostrea
   const std::int32_t workers = std::max(1, std::min(settings.threads, n));
   const std::int32_t inner = std::max(1, settings.threads / workers);
   std::atomic<std::int32_t> next{0};
-  const FolderSyncBatch syncs;  // one sync per output folder at the end, not one per file
+  // The files wait for one sync per group of files, and are renamed after it; an input is done
+  // (counted, its failures printed) once every file it wrote has its name or has failed.
+  DurableBatch batch;
+  FoldersMade folders;
+  struct Pending {
+    std::atomic<std::size_t> left{0};
+    std::atomic<bool> failed{false};
+  };
+  const auto settled = [&](Pending& p) {
+    if (p.left.fetch_sub(1) != 1) return;
+    if (p.failed.load()) ++failed;
+    progress.FileDone();
+  };
   const auto work = [&] {
     for (;;) {
       const std::int32_t i = next.fetch_add(1);
       if (i >= n) return;
       const InputFile& input = inputs.files[static_cast<std::size_t>(i)];
       std::string line;
+      std::vector<std::string> written;
       try {
-        line = ConvertOne(input, settings, inner);
+        line = ConvertOne(input, settings, inner, folders, written);
       } catch (const std::bad_alloc&) {  // this input fails, the rest go on
         line = Failure(input.path, "Not enough memory");
       } catch (const std::exception& e) {
         line = Failure(input.path, e.what());
       }
+      const auto pending = std::make_shared<Pending>();
+      pending->left = written.size() + 1;
       if (!line.empty()) {
-        ++failed;
+        pending->failed = true;
         progress.Message(line);
       }
-      progress.FileDone();
+      for (const std::string& file : written) {
+        DurableBatch::WhenSettled(file, [&, pending](const WriteResult& r) {
+          if (!r.ok) {
+            pending->failed = true;
+            progress.Message(Failure(r.path, r.reason));
+          }
+          settled(*pending);
+        });
+      }
+      settled(*pending);
     }
   };
   if (workers == 1) {
@@ -108,6 +161,7 @@ int RunBatch(const InputList& inputs, const BatchSettings& settings, std::ostrea
     if (pool.empty()) work();
     for (std::thread& t : pool) t.join();
   }
+  batch.Settle();
   progress.Finish();
 
   const std::int64_t bad = failed.load();

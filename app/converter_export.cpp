@@ -1,10 +1,12 @@
 #include "app/converter_export.h"
 
 #include <new>
+#include <optional>
 #include <ostream>
 
 #include "app/converter_args.h"
 #include "app/converter_stream.h"
+#include "export/durable_batch.h"
 #include "export/gif_encoder.h"
 #include "export/replacing_file.h"
 #include "sprite/spr_reader.h"
@@ -49,15 +51,32 @@ int RunExport(const ExportArgs& args, const ExportSettings& settings, std::ostre
   const bool toStdout = args.output == "-";
   if (toStdout) job.path = kStandardOutputTarget;
   WriteResult result;
-  const FolderSyncBatch syncs;  // numbered files: one folder sync at the end, not one per file
-  try {
-    result = WriteExport(gif, header, frames, job, {}, [&](const std::string& path) {
-      if (!settings.quiet && !toStdout) out << path << '\n';
-    });
-  } catch (const std::bad_alloc&) {
-    // The budget keeps every image small enough; a machine short of memory still gets a reason.
-    result = WriteResult::Failure(job.path, "Not enough memory");
+  // A numbered file's path is printed once the file has its name, in frame order; the first
+  // file that fails, now or when its group is settled, ends the list and is the one reported.
+  WriteResult firstLost = WriteResult::Success(job.path);
+  {
+    // The numbered files: one sync for a group of files, not one each. A form that writes one
+    // file syncs it and its folder itself, before the run reports.
+    std::optional<DurableBatch> batch;
+    if (form.scope == FormScope::EveryFrame) batch.emplace();
+    try {
+      result = WriteExport(gif, header, frames, job, {}, [&](const std::string& path) {
+        DurableBatch::WhenSettled(path, [&, path](const WriteResult& named) {
+          if (!firstLost.ok) return;
+          if (!named.ok) {
+            firstLost = named;
+          } else if (!settings.quiet && !toStdout) {
+            out << path << '\n';
+          }
+        });
+      });
+    } catch (const std::bad_alloc&) {
+      // The budget keeps every image small enough; a machine short of memory still gets a reason.
+      result = WriteResult::Failure(job.path, "Not enough memory");
+    }
+    if (batch) batch->Settle();
   }
+  if (!firstLost.ok) result = firstLost;
   if (!result.ok) {
     err << WriteErrorMessage(result).text << '\n';
     return 1;

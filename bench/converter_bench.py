@@ -3,8 +3,11 @@
 per file, -j N against -j 1, and ImageMagick and Pillow writing the same files. Commands of one
 comparison run interleaved, round after round; each figure is the median of the rounds.
 
-usage: [BENCH_DIR=FOLDER] [BENCH_ONLY=png] converter_bench.py PELLMIRE_EXPORT [ROUNDS]
-BENCH_ONLY=png runs only the PNG comparisons (all-png and sheet-png against Pillow)."""
+usage: [BENCH_DIR=FOLDER] [BENCH_ONLY=GROUP,...] converter_bench.py PELLMIRE_EXPORT [ROUNDS]
+
+BENCH_ONLY picks comparisons by group (default: all of them): files (2,000 small sprites, one run
+against one process per file), threads (-j N against -j 1 on one large sprite), peers (one
+animation against ImageMagick and Pillow), png (all-png and sheet-png against Pillow)."""
 import os
 import shutil
 import statistics
@@ -17,7 +20,10 @@ import time
 exe = os.path.abspath(sys.argv[1])
 rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
 cpus = len(os.sched_getaffinity(0))
-only_png = os.environ.get("BENCH_ONLY") == "png"
+groups = {"files", "threads", "peers", "png"}
+chosen = set(filter(None, os.environ.get("BENCH_ONLY", ",".join(groups)).split(",")))
+if not chosen <= groups:
+    sys.exit(f"BENCH_ONLY: groups are {', '.join(sorted(groups))}")
 
 
 def pack(pixels):
@@ -86,6 +92,12 @@ def compare(title, entries):
     return medians
 
 
+def print_ratios(ratios):
+    print("\nratios (how many times faster pellmire-export is):")
+    for k, v in ratios.items():
+        print(f"  {k:<52} {v:6.1f} x")
+
+
 def fresh(path):
     def setup():
         shutil.rmtree(path, ignore_errors=True)
@@ -99,7 +111,7 @@ try:
     print(f"pellmire-export whole-process benchmarks, {cpus} CPUs, medians of {rounds} interleaved rounds")
     # 2,000 files of 10 small frames in nested folders.
     src = os.path.join(work, "src")
-    for i in range(0 if only_png else 2000):
+    for i in range(2000 if "files" in chosen else 0):
         d = os.path.join(src, f"set{i % 10}", f"group{i % 7}")
         os.makedirs(d, exist_ok=True)
         with open(os.path.join(d, f"s{i}.spr"), "wb") as f:
@@ -112,7 +124,7 @@ try:
         for d in dirs:
             os.makedirs(os.path.join(out, d), exist_ok=True)
     ratios = {}
-    for form in () if only_png else ("anim-transparent", "gif89a"):
+    for form in ("anim-transparent", "gif89a") if "files" in chosen else ():
         m = compare(f"2,000 files of 10 frames of 24 x 32 to {form}", [
             ("one --out-dir run, -j " + str(cpus), [exe, "-q", "--form", form, "--out-dir", out, src], fresh(out)),
             (f"xargs -P{cpus}, one process per file",
@@ -127,8 +139,8 @@ try:
         f.write(spr([sprite_frame(100, 120, k) for k in range(400)]))
     noise = os.path.join(work, "noise.spr")
     with open(noise, "wb") as f:
-        f.write(spr([noise_frame(180, 180, k) for k in range(0 if only_png else 128)]))
-    for name, path in () if only_png else (("400 frames of 100 x 120", big), ("128 noise frames of 180 x 180", noise)):
+        f.write(spr([noise_frame(180, 180, k) for k in range(128 if "threads" in chosen else 0)]))
+    for name, path in (("400 frames of 100 x 120", big), ("128 noise frames of 180 x 180", noise)) if "threads" in chosen else ():
         for form in ("anim-transparent", "all-gif89a"):
             m = compare(f"{name} to {form}", [
                 (f"-j {cpus}", [exe, "-j", str(cpus), "--form", form, path, os.path.join(out, "x.gif")], fresh(out)),
@@ -138,12 +150,15 @@ try:
 
     # Peers on the same 400 frames: ImageMagick from BMP frames, Pillow from PNG frames.
     frames = os.path.join(work, "frames")
+    if not chosen & {"peers", "png"}:
+        print_ratios(ratios)
+        sys.exit(0)
     subprocess.run([exe, "-q", "--form", "all-bmp", "--out-dir", frames, big], check=True)
     subprocess.run([exe, "-q", "--form", "all-png", "--out-dir", frames, big], check=True)
     pil_anim = (f"{sys.executable} -c \"import glob; from PIL import Image; "
                 f"f=[Image.open(p) for p in sorted(glob.glob('{frames}/walk-*.png'))]; "
                 f"f[0].save('{out}/pil.gif', save_all=True, append_images=f[1:], duration=1000, loop=0, transparency=0, disposal=2)\"")
-    m = {} if only_png else compare("400 frames of 100 x 120 to one animated GIF", [
+    m = {} if "peers" not in chosen else compare("400 frames of 100 x 120 to one animated GIF", [
         (f"pellmire-export anim-transparent -j {cpus}", [exe, "--form", "anim-transparent", big, os.path.join(out, "a.gif")], fresh(out)),
         ("ImageMagick convert from BMP frames", f"convert -delay 100 -loop 0 -dispose background {frames}/walk-*.bmp {out}/im.gif", fresh(out)),
         ("Pillow save_all from PNG frames", pil_anim, fresh(out)),
@@ -159,23 +174,22 @@ try:
                  f"f=[Image.open(p) for p in sorted(glob.glob('{frames}/walk-*.bmp'))]; c=math.ceil(math.sqrt(len(f)*1.2)); "
                  f"s=Image.new('P', (100*c, 120*math.ceil(len(f)/c))); s.putpalette(f[0].getpalette()); "
                  f"[s.paste(x, (100*(i%c), 120*(i//c))) for i, x in enumerate(f)]; s.save('{out}/sheet.png', transparency=0)\"")
-    m = compare("400 frames of 100 x 120 to numbered PNG files", [
-        (f"pellmire-export all-png -j {cpus}", [exe, "--form", "all-png", big, os.path.join(out, "p.png")], fresh(out)),
-        ("Pillow, one save per frame", pil_pngs, fresh(out)),
-    ])
-    ratios["all-png vs Pillow"] = m["Pillow, one save per frame"] / m[f"pellmire-export all-png -j {cpus}"]
-    m = compare("400 frames of 100 x 120 to one PNG sheet", [
-        ("pellmire-export sheet-png", [exe, "--form", "sheet-png", big, os.path.join(out, "s.png")], fresh(out)),
-        ("Pillow, paste and save", pil_sheet, fresh(out)),
-    ])
-    ratios["sheet-png vs Pillow"] = m["Pillow, paste and save"] / m["pellmire-export sheet-png"]
-    # The sheets' sizes: Pillow's from the last round (it runs last), ours written once more.
-    subprocess.run([exe, "-q", "--form", "sheet-png", big, os.path.join(work, "s.png")], check=True)
-    print(f"  sheet sizes: pellmire-export {os.path.getsize(os.path.join(work, 's.png')):,} bytes, "
-          f"Pillow {os.path.getsize(os.path.join(out, 'sheet.png')):,} bytes")
+    if "png" in chosen:
+        m = compare("400 frames of 100 x 120 to numbered PNG files", [
+            (f"pellmire-export all-png -j {cpus}", [exe, "--form", "all-png", big, os.path.join(out, "p.png")], fresh(out)),
+            ("Pillow, one save per frame", pil_pngs, fresh(out)),
+        ])
+        ratios["all-png vs Pillow"] = m["Pillow, one save per frame"] / m[f"pellmire-export all-png -j {cpus}"]
+        m = compare("400 frames of 100 x 120 to one PNG sheet", [
+            ("pellmire-export sheet-png", [exe, "--form", "sheet-png", big, os.path.join(out, "s.png")], fresh(out)),
+            ("Pillow, paste and save", pil_sheet, fresh(out)),
+        ])
+        ratios["sheet-png vs Pillow"] = m["Pillow, paste and save"] / m["pellmire-export sheet-png"]
+        # The sheets' sizes: Pillow's from the last round (it runs last), ours written once more.
+        subprocess.run([exe, "-q", "--form", "sheet-png", big, os.path.join(work, "s.png")], check=True)
+        print(f"  sheet sizes: pellmire-export {os.path.getsize(os.path.join(work, 's.png')):,} bytes, "
+              f"Pillow {os.path.getsize(os.path.join(out, 'sheet.png')):,} bytes")
 
-    print("\nratios (how many times faster pellmire-export is):")
-    for k, v in ratios.items():
-        print(f"  {k:<52} {v:6.1f} x")
+    print_ratios(ratios)
 finally:
     shutil.rmtree(work, ignore_errors=True)

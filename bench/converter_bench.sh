@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Whole-process benchmarks of pellmire-export against one process per file, -j 1, ImageMagick
 # and Pillow (see converter_bench.py). Builds a Release converter first.
-#   [BENCH_DIR=FOLDER] [BENCH_ONLY=png] bench/converter_bench.sh [ROUNDS]
-# Files under FOLDER (default the temp folder); BENCH_ONLY=png runs only the PNG comparisons.
+#   [BENCH_DIR=FOLDER] [BENCH_ONLY=GROUP,...] bench/converter_bench.sh [ROUNDS]
+# Files under FOLDER (default the temp folder); BENCH_ONLY: files, threads, peers, png (default all).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh bench

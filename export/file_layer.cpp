@@ -59,6 +59,22 @@ int FileLayer::Sync(int fd) {
   return 0;
 }
 
+int FileLayer::SyncFileSystem(int fd) {
+  while (::syncfs(fd) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+int FileLayer::SyncNamed(int folderFd, const std::string& name) {
+  // Read-only is enough for fsync, and the file is never written through this descriptor.
+  const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int e = Sync(fd);
+  ::close(fd);
+  return e;
+}
+
 int FileLayer::Close(int fd) { return ::close(fd) == 0 ? 0 : errno; }
 
 int FileLayer::Rename(int folderFd, const std::string& from, const std::string& to) {

@@ -33,6 +33,12 @@ class FileLayer {
   virtual int Chmod(int fd, mode_t mode);
   // Puts what was written (to a file, or a folder's entries) on the disk.
   virtual int Sync(int fd);
+  // Puts everything written to the file system that holds `fd` on the disk: one call for a whole
+  // group of files (syncfs).
+  virtual int SyncFileSystem(int fd);
+  // Puts the closed file `name` of the folder on the disk through a descriptor of its own: what a
+  // group falls back to where its file system cannot be synced whole.
+  virtual int SyncNamed(int folderFd, const std::string& name);
   virtual int Close(int fd);
   // Atomically puts `from` in the place of `to` in the same folder, replacing any file there.
   virtual int Rename(int folderFd, const std::string& from, const std::string& to);

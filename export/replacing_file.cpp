@@ -1,10 +1,12 @@
 #include "export/replacing_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include <optional>
 #include <utility>
 
+#include "export/durable_batch.h"
 #include "export/file_layer.h"
 #include "export/temp_files.h"
 
@@ -40,10 +43,46 @@ mode_t CurrentUmask() {
   return mask;
 }
 
+// Kernel randomness drawn a few kilobytes at a time: one getrandom call for hundreds of names,
+// each as unguessable to another user as if it had its own call. A forked child draws afresh,
+// so it never repeats its parent's names.
+struct RandomPool {
+  std::mutex mutex;
+  unsigned char bytes[4096] = {};
+  std::size_t left = 0;
+  RandomPool() {
+    ::pthread_atfork(nullptr, nullptr, [] { Pool().left = 0; });
+  }
+  static RandomPool& Pool() {
+    static RandomPool pool;
+    return pool;
+  }
+};
+
+bool KernelRandom(unsigned char* out, std::size_t n) {
+  RandomPool& pool = RandomPool::Pool();
+  const std::lock_guard lock(pool.mutex);
+  if (pool.left < n) {
+    std::size_t got = 0;
+    while (got < sizeof pool.bytes) {
+      const ssize_t r = ::getrandom(pool.bytes + got, sizeof pool.bytes - got, 0);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return false;
+      got += static_cast<std::size_t>(r);
+    }
+    pool.left = sizeof pool.bytes;
+  }
+  unsigned char* from = pool.bytes + (sizeof pool.bytes - pool.left);
+  std::copy(from, from + n, out);
+  std::fill(from, from + n, static_cast<unsigned char>(0));  // each byte names one file only
+  pool.left -= n;
+  return true;
+}
+
 std::string RandomName() {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   unsigned char random[kTempRandomLength];
-  if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+  if (!KernelRandom(random, sizeof random)) {
     // No kernel randomness: the clock and the address of a local still change from call to call.
     std::uint64_t x = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
                       reinterpret_cast<std::uintptr_t>(&x) ^ (static_cast<std::uint64_t>(::getpid()) << 32);
@@ -131,36 +170,39 @@ ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)) {
     Fail(ENOENT);
     return;
   }
-  FileLayer& files = CurrentFileLayer();
   if (const auto n = DescriptorNumber(target_)) {
     fd_ = ::fcntl(*n, F_DUPFD_CLOEXEC, 0);
     if (fd_ < 0) Fail(errno);
     inPlace_ = true;
     return;
   }
+  // In a batch the walk through the links below finds what the target is; a single file looks
+  // first, and so never opens the folder of a pipe or a device.
   struct stat followed {};
-  if (::stat(target_.c_str(), &followed) == 0) {
-    if (S_ISDIR(followed.st_mode)) {
-      Fail(EISDIR);
-      return;
-    }
-    if (S_ISBLK(followed.st_mode)) {
-      error_ = "it is a block device, which is never overwritten";
-      return;
-    }
-    if (!S_ISREG(followed.st_mode)) {
-      // A pipe, a terminal, /dev/null: there is nothing to replace, only something to write to.
-      inPlace_ = true;
-      if (const int e = files.OpenInPlace(target_, fd_); e != 0) {
-        fd_ = -1;
-        Fail(e);
-      }
-      return;
-    }
-  }
+  if (!durable_batch::Open() && ::stat(target_.c_str(), &followed) == 0 && !Replaceable(followed.st_mode)) return;
   if (!Resolve()) return;
   CreateTemporary();
   if (ok()) buffer_.reserve(kBufferSize);
+}
+
+// True for a regular file; any other target is refused, or opened to be written in place.
+bool ReplacingFile::Replaceable(mode_t mode) {
+  if (S_ISREG(mode)) return true;
+  if (S_ISDIR(mode)) {
+    Fail(EISDIR);
+    return false;
+  }
+  if (S_ISBLK(mode)) {
+    error_ = "it is a block device, which is never overwritten";
+    return false;
+  }
+  // A pipe, a terminal, /dev/null: there is nothing to replace, only something to write to.
+  inPlace_ = true;
+  if (const int e = CurrentFileLayer().OpenInPlace(target_, fd_); e != 0) {
+    fd_ = -1;
+    Fail(e);
+  }
+  return false;
 }
 
 // Follows links from the target to the folder and name where the file lands, relative to folder
@@ -168,9 +210,12 @@ ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)) {
 bool ReplacingFile::Resolve() {
   FileLayer& files = CurrentFileLayer();
   auto [folder, name] = SplitPath(target_);
-  if (const int e = files.OpenFolder(folder, folderFd_); e != 0) {
+  folderLent_ = durable_batch::Open();
+  const int opened = folderLent_ ? durable_batch::BorrowFolder(folder, folderFd_) : files.OpenFolder(folder, folderFd_);
+  if (opened != 0) {
     folderFd_ = -1;
-    Fail(e);
+    folderLent_ = false;
+    Fail(opened);
     return false;
   }
   for (int hops = 0;; ++hops) {
@@ -183,6 +228,10 @@ bool ReplacingFile::Resolve() {
     if (!S_ISLNK(st.st_mode)) {
       if (S_ISDIR(st.st_mode)) {
         Fail(EISDIR);
+        return false;
+      }
+      if (!S_ISREG(st.st_mode)) {
+        Replaceable(st.st_mode);  // a pipe or a device the links led to
         return false;
       }
       // A file the user may not write is not replaced behind their back.
@@ -218,8 +267,8 @@ bool ReplacingFile::Resolve() {
       Fail(errno);
       return false;
     }
-    files.Close(folderFd_);
-    folderFd_ = next;
+    CloseFolder();
+    folderFd_ = next;  // the file's own from here on
     name = linkName;
   }
   name_ = name;
@@ -246,7 +295,18 @@ void ReplacingFile::CreateTemporary() {
 
 ReplacingFile::~ReplacingFile() {
   if (!committed_) Discard();
-  if (folderFd_ >= 0) CurrentFileLayer().Close(folderFd_);
+  CloseFolder();
+}
+
+void ReplacingFile::CloseFolder() {
+  if (folderFd_ < 0) return;
+  if (folderLent_) {
+    durable_batch::ReturnFolder(folderFd_);
+  } else {
+    CurrentFileLayer().Close(folderFd_);
+  }
+  folderFd_ = -1;
+  folderLent_ = false;
 }
 
 void ReplacingFile::Fail(int error) {
@@ -259,6 +319,7 @@ void ReplacingFile::Append(std::span<const std::uint8_t> bytes) {
   if (!ok()) return;
   if (bytes.size() >= kBufferSize) {
     if (const int e = CurrentFileLayer().Write(fd_, bytes.data(), bytes.size()); e != 0) Fail(e);
+    size_ += bytes.size();
     return;
   }
   buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
@@ -267,6 +328,7 @@ void ReplacingFile::Append(std::span<const std::uint8_t> bytes) {
 void ReplacingFile::Flush() {
   if (!ok() || buffer_.empty()) return;
   if (const int e = CurrentFileLayer().Write(fd_, buffer_.data(), buffer_.size()); e != 0) Fail(e);
+  size_ += buffer_.size();
   buffer_.clear();
 }
 
@@ -308,13 +370,24 @@ WriteResult ReplacingFile::Commit() {
     const int e = files.Chmod(fd_, existed_ ? mode_ : (0666 & ~CurrentUmask()));
     if (e != 0) Fail(e);
   }
-  if (ok()) {
+  // In a batch the group's sync puts the data on the disk, before the group's renames.
+  const bool grouped = durable_batch::Open();
+  if (ok() && !grouped) {
     if (const int e = files.Sync(fd_); e != 0) Fail(e);
   }
   if (ok()) {
     const int e = files.Close(fd_);
     fd_ = -1;  // closed, whatever it answered
     if (e != 0) Fail(e);
+  }
+  if (ok() && grouped) {
+    durable_batch::Queue({target_, folderFd_, !folderLent_, tempName_, name_, tempSlot_, size_});
+    folderFd_ = -1;  // the batch's now, with the temporary file and its slot
+    folderLent_ = false;
+    tempName_.clear();
+    tempSlot_ = -1;
+    committed_ = true;
+    return WriteResult::Success(target_);
   }
   if (ok()) {
     if (const int e = files.Rename(folderFd_, tempName_, name_); e != 0) Fail(e);

@@ -18,6 +18,10 @@
 // The temporary file is private (mode 0600) until it takes the target's place, named
 // ".pellmire-" + 12 random letters and digits + ".tmp", and removed on SIGINT, SIGTERM and SIGHUP
 // once InstallTempFileCleanup has run.
+//
+// While a DurableBatch is open, Commit closes the complete temporary file and hands it to the
+// batch, which puts a whole group of files on the disk with one sync and renames them after it
+// (see durable_batch.h).
 #pragma once
 
 #include <sys/types.h>
@@ -40,7 +44,8 @@ class ReplacingFile {
 
   bool ok() const { return error_.empty(); }
   void Append(std::span<const std::uint8_t> bytes);
-  // Writes what is buffered, syncs and closes the file and puts it in the target's place.
+  // Writes what is buffered, syncs and closes the file and puts it in the target's place; in a
+  // DurableBatch, closes it and queues it for its group's sync and rename.
   WriteResult Commit();
 
  private:
@@ -48,10 +53,13 @@ class ReplacingFile {
   void Flush();
   void Discard();
   bool Resolve();
+  bool Replaceable(mode_t mode);
   void CreateTemporary();
+  void CloseFolder();
 
   std::string target_;  // as given: the path every report names
   int folderFd_ = -1;   // the folder the file lands in
+  bool folderLent_ = false;  // by the open DurableBatch, which keeps it open for every file
   std::string name_;    // its name there, after following links
   std::string tempName_;
   int tempSlot_ = -1;     // in the table the signal handler empties
@@ -63,6 +71,7 @@ class ReplacingFile {
   int fd_ = -1;
   std::string error_;
   Bytes buffer_;
+  std::uint64_t size_ = 0;  // bytes written to the temporary file
   bool committed_ = false;
 };
 

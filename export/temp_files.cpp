@@ -12,8 +12,9 @@ namespace pellmire {
 
 namespace {
 
-// Enough for every file the converter's threads can have open at once.
-constexpr int kSlots = 256;
+// Enough for every file the converter's threads can have open at once, plus the closed files a
+// DurableBatch holds until their group is renamed (a few hundred at most).
+constexpr unsigned kSlots = 4096;
 constexpr std::size_t kNameMax = 64;  // temporary names are about 26 bytes
 
 enum SlotState : int { kFree = 0, kFilling = 1, kReady = 2 };
@@ -27,6 +28,12 @@ struct Slot {
 Slot g_slots[kSlots];
 // Threads between creating a temporary file and registering it (with the signals blocked there).
 std::atomic<int> g_creating{0};
+// Set by the handler before it removes the files: from then on no thread creates another one,
+// so none can appear behind the handler while it removes hundreds of queued files.
+std::atomic<bool> g_dying{false};
+// Where the search for a free slot starts: round the table, so that a table holding a few
+// hundred files is not searched from its start for every new one.
+std::atomic<unsigned> g_nextSlot{0};
 
 sigset_t CleanupSignals() {
   sigset_t set;
@@ -39,6 +46,7 @@ sigset_t CleanupSignals() {
 
 void OnSignal(int sig) {
   const int saved = errno;
+  g_dying.store(true);
   // A file being created in another thread is registered within moments: wait for it.
   while (g_creating.load() > 0) {
   }
@@ -55,6 +63,12 @@ TempFileCreation::TempFileCreation() {
   const sigset_t block = CleanupSignals();
   ::pthread_sigmask(SIG_BLOCK, &block, &previous_);
   g_creating.fetch_add(1);
+  if (g_dying.load()) {
+    // The handler is removing the files and the process is about to die of the signal: make
+    // nothing more, and wait for the end here.
+    g_creating.fetch_sub(1);
+    for (;;) ::pause();
+  }
 }
 
 TempFileCreation::~TempFileCreation() {
@@ -64,7 +78,9 @@ TempFileCreation::~TempFileCreation() {
 
 int RegisterTempFile(int folderFd, const char* name) {
   if (std::strlen(name) >= kNameMax) return -1;
-  for (int i = 0; i < kSlots; ++i) {
+  const unsigned start = g_nextSlot.fetch_add(1, std::memory_order_relaxed);
+  for (unsigned k = 0; k < kSlots; ++k) {
+    const int i = static_cast<int>((start + k) % kSlots);  // below kSlots
     int expected = kFree;
     if (!g_slots[i].state.compare_exchange_strong(expected, kFilling)) continue;
     g_slots[i].folderFd = folderFd;
@@ -76,7 +92,7 @@ int RegisterTempFile(int folderFd, const char* name) {
 }
 
 void ReleaseTempFile(int slot) {
-  if (slot < 0 || slot >= kSlots) return;
+  if (slot < 0 || static_cast<unsigned>(slot) >= kSlots) return;
   g_slots[slot].state.store(kFilling);
   g_slots[slot].folderFd = -1;
   g_slots[slot].state.store(kFree);

@@ -3,6 +3,8 @@
 // Every temporary file a ReplacingFile creates is registered here until it is renamed or removed.
 // On SIGINT, SIGTERM or SIGHUP the handler removes the registered files and then dies of the same
 // signal with its default action, so the exit status stays the conventional 128 + signal number.
+// From the handler's start no thread creates another temporary file: a thread about to waits
+// there for the end.
 // Plain POSIX: the handler only calls unlinkat and reads a fixed table.
 #pragma once
 

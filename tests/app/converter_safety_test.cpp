@@ -179,5 +179,48 @@ TEST_F(ConverterSafety, AnInterruptedExportLeavesNoTemporaryFileAndTheConvention
   }
 }
 
+// The same in the middle of a many-input run: numbered files written, queued for their group's
+// sync or being written, and not one temporary file left anywhere in the output tree.
+TEST_F(ConverterSafety, AnInterruptedManyInputRunLeavesNoTemporaryFile) {
+  std::vector<tools::ArtFrame> frames;
+  for (int k = 0; k < 40; ++k) {
+    Bytes pixels(24 * 32);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(1 + (i * 7 + static_cast<std::size_t>(k)) % 200);
+    frames.push_back({24, 32, pixels, {}});
+  }
+  const Bytes sprite = tools::BuildSpr(frames, tools::RampFilePalette());
+  fs::create_directories(dir_ / "in");
+  for (int i = 0; i < 200; ++i) Write("in/s" + std::to_string(i) + ".spr", sprite);
+  const std::string in = (dir_ / "in").string();
+  const auto temporaries = [](const fs::path& root) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+      if (it->path().filename().string().rfind(".pellmire-", 0) == 0) found.push_back(it->path().string());
+    }
+    return found;
+  };
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    const fs::path out = dir_ / ("out-" + std::to_string(sig));
+    const std::string outText = out.string();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::execl(PELLMIRE_EXPORT_EXE, PELLMIRE_EXPORT_EXE, "-q", "-j", "2", "--form", "all-gif89a", "--out-dir",
+              outText.c_str(), in.c_str(), nullptr);
+      ::_exit(127);
+    }
+    bool seen = false;
+    while (!seen && ::waitpid(child, nullptr, WNOHANG) == 0) seen = !temporaries(out).empty();
+    ASSERT_TRUE(seen) << "the run ended before the signal could be sent";
+    ::kill(child, sig);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << strsignal(sig);
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_EQ(temporaries(out), std::vector<std::string>{}) << strsignal(sig);
+  }
+}
+
 }  // namespace
 }  // namespace pellmire

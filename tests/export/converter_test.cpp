@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <sstream>
 
+#include "app/converter_batch.h"
 #include "app/converter_export.h"
 #include "export/bmp_writer.h"
+#include "export/file_layer.h"
+#include "export/frame_parallel.h"
 #include "export/gif_writer.h"
 #include "tests/export/export_test_support.h"
 
@@ -182,6 +188,134 @@ TEST_F(ConverterRun, ProgramExitCodes) {
     EXPECT_EQ(WEXITSTATUS(status), c.code) << c.args;
   }
   EXPECT_EQ(dir_.Entries(), (std::vector<std::string>{"a.gif", "b-01.bmp", "b-02.bmp", "in.spr"}));
+}
+
+// Standard output that checks, as each path is printed, that the file already has its name.
+class NamedFilesOut : public std::streambuf {
+ public:
+  std::string text;
+  std::vector<std::string> unnamed;  // printed before they existed
+
+ protected:
+  int overflow(int c) override {
+    if (c == traits_type::eof()) return 0;
+    if (c == '\n') {
+      if (!std::filesystem::exists(line_)) unnamed.push_back(line_);
+      line_.clear();
+    } else {
+      line_ += static_cast<char>(c);
+    }
+    text += static_cast<char>(c);
+    return c;
+  }
+
+ private:
+  std::string line_;
+};
+
+// Fails the rename onto one chosen name, and every whole-file-system sync when told to.
+class FaultyNaming : public FileLayer {
+ public:
+  std::string failRenameTo;
+  bool failSyncs = false;
+  int Rename(int folderFd, const std::string& from, const std::string& to) override {
+    return to == failRenameTo ? EACCES : FileLayer::Rename(folderFd, from, to);
+  }
+  int SyncFileSystem(int fd) override { return failSyncs ? EIO : FileLayer::SyncFileSystem(fd); }
+  int SyncNamed(int folderFd, const std::string& name) override {
+    return failSyncs ? EIO : FileLayer::SyncNamed(folderFd, name);
+  }
+};
+
+std::vector<tools::ArtFrame> ManyFrames(int n) {
+  std::vector<tools::ArtFrame> frames;
+  for (int k = 0; k < n; ++k) {
+    frames.push_back({4, 3, Bytes{static_cast<std::uint8_t>(k % 250 + 1), 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {}});
+  }
+  return frames;
+}
+
+std::string Numbered(const TempDir& dir, int k) {
+  char name[32];
+  std::snprintf(name, sizeof name, "x-%02d.gif", k);
+  return dir.Path(name);
+}
+
+// More numbered files than one group holds, made on several threads: each path is printed in
+// frame order, and only once its file has its name; a rename that fails ends the list there and
+// is the failure reported, and no temporary file is left.
+TEST_F(ConverterRun, NumberedFilesArePrintedInOrderOnceTheyHaveTheirNames) {
+  WriteFileBytes(input_, tools::BuildSpr(ManyFrames(700), tools::RampFilePalette()));
+  SetPixelsPerThread(16);
+  for (const int failAt : {0, 300}) {
+    SCOPED_TRACE(failAt);
+    TempDir out;
+    FaultyNaming layer;
+    if (failAt > 0) layer.failRenameTo = std::filesystem::path(Numbered(out, failAt)).filename().string();
+    NamedFilesOut buffer;
+    std::ostream printed(&buffer);
+    int code = 0;
+    {
+      ScopedFileLayer scope(layer);
+      app::ExportSettings settings;
+      settings.threads = 6;
+      code = app::RunExport({ExportForm::AllGifTransparent, 1, input_, out.Path("x.gif")}, settings, printed, err_);
+    }
+    std::string expected;
+    for (int k = 1; k <= (failAt > 0 ? failAt - 1 : 700); ++k) expected += Numbered(out, k) + "\n";
+    EXPECT_EQ(buffer.text, expected);
+    EXPECT_EQ(buffer.unnamed, std::vector<std::string>{});
+    for (const std::string& e : out.Entries()) EXPECT_EQ(e.rfind(".pellmire-", 0), std::string::npos) << e;
+    if (failAt == 0) {
+      EXPECT_EQ(code, 0) << err_.str();
+      EXPECT_EQ(out.Entries().size(), 700u);
+    } else {
+      EXPECT_EQ(code, 1);
+      EXPECT_EQ(err_.str(), "Ocurrió un error mientras se intentaba escribir el fichero\n" + Numbered(out, failAt) + ": " +
+                                std::strerror(EACCES) + "\n");
+      EXPECT_FALSE(std::filesystem::exists(Numbered(out, failAt)));
+    }
+    err_.str("");
+  }
+  SetPixelsPerThread(1 << 20);
+}
+
+// A many-input run whose group cannot be put on the disk: every file of it fails on its own line,
+// each input counts as failed, and nothing is left in the output folders.
+TEST_F(ConverterRun, AManyInputRunReportsEveryFileItsFailedSyncLost) {
+  app::InputList inputs;
+  for (const char* name : {"a.spr", "b.spr", "c.spr"}) {
+    WriteFileBytes(dir_.Path(name), tools::BuildSpr(kArt, tools::RampFilePalette()));
+    inputs.files.push_back({dir_.Path(name), std::string("sub/") + name});
+  }
+  TempDir out;
+  FaultyNaming layer;
+  layer.failSyncs = true;
+  app::BatchSettings settings;
+  settings.form = ExportForm::AnimatedTransparent;
+  settings.outDir = out.Path("o");
+  settings.threads = 3;
+  std::ostringstream err;
+  int code = 0;
+  {
+    ScopedFileLayer scope(layer);
+    code = app::RunBatch(inputs, settings, err);
+  }
+  EXPECT_EQ(code, 1);
+  std::vector<std::string> lines;
+  std::istringstream text(err.str());
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  std::sort(lines.begin(), lines.end() - 1);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "pellmire-export: " + out.Path("o/sub/a.gif") + ": " + std::strerror(EIO),
+                       "pellmire-export: " + out.Path("o/sub/b.gif") + ": " + std::strerror(EIO),
+                       "pellmire-export: " + out.Path("o/sub/c.gif") + ": " + std::strerror(EIO),
+                       "0 files converted, 3 failed"}));
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(out.dir())) {
+    if (!e.is_directory()) left.push_back(e.path().string());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{});
 }
 
 }  // namespace
