@@ -7,8 +7,6 @@
 #include <memory>
 #include <mutex>
 #include <ostream>
-#include <system_error>
-#include <thread>
 #include <unordered_set>
 
 #include "app/converter_open.h"
@@ -17,6 +15,7 @@
 #include "export/durable_batch.h"
 #include "export/gif_encoder.h"
 #include "export/replacing_file.h"
+#include "export/worker_pool.h"
 
 namespace pellmire::app {
 
@@ -52,7 +51,7 @@ class FoldersMade {
 std::string ConvertOne(const InputFile& input, const BatchSettings& settings, std::int32_t threads,
                        FoldersMade& folders, std::vector<std::string>& written) {
   OpenResult opened;
-  const auto sprite = StreamedSprite::Open(input.path, OpenLimits{settings.maxDecoded}, opened);
+  const auto sprite = StreamedSprite::Open(input.path, OpenLimits{settings.maxDecoded}, opened, threads);
   if (!sprite || opened.outcome != OpenOutcome::Opened) return Failure(input.path, WhyNotOpened(opened));
   const SprHeader& header = sprite->Header();
   const FrameSource& frames = *sprite;
@@ -147,20 +146,8 @@ int RunBatch(const InputList& inputs, const BatchSettings& settings, std::ostrea
       settled(*pending);
     }
   };
-  if (workers == 1) {
-    work();
-  } else {
-    std::vector<std::thread> pool;
-    for (std::int32_t w = 0; w < workers; ++w) {
-      try {
-        pool.emplace_back(work);
-      } catch (const std::system_error&) {  // short of threads (ulimit): fewer workers
-        break;
-      }
-    }
-    if (pool.empty()) work();
-    for (std::thread& t : pool) t.join();
-  }
+  // On the process's workers beside this thread; with none to be had, this thread does it all.
+  RunBeside(workers - 1, work, work);
   batch.Settle();
   progress.Finish();
 

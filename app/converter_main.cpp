@@ -71,8 +71,8 @@ int main(int argc, char** argv) {
   const auto cmd = ParseCommand(args, error);
   if (!cmd) return UsageError(error);
   const std::int32_t threads = cmd->threads > 0 ? cmd->threads : DefaultThreads();
-  // The workers start while the input is read and checked.
-  if (cmd->mode == ConverterMode::OneFile) pellmire::PrepareWorkers(threads);
+  // The workers start while the inputs are found, read and checked.
+  if (cmd->mode == ConverterMode::OneFile || cmd->mode == ConverterMode::Batch) pellmire::PrepareWorkers(threads);
 
   switch (cmd->mode) {
     case ConverterMode::Help:
