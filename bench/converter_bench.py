@@ -11,11 +11,13 @@ animation against ImageMagick and Pillow), png (all-png and sheet-png against Pi
 import os
 import shutil
 import statistics
-import struct
 import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+from spr_file import spr  # noqa: E402
 
 exe = os.path.abspath(sys.argv[1])
 rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
@@ -24,32 +26,6 @@ groups = {"files", "threads", "peers", "png"}
 chosen = set(filter(None, os.environ.get("BENCH_ONLY", ",".join(groups)).split(",")))
 if not chosen <= groups:
     sys.exit(f"BENCH_ONLY: groups are {', '.join(sorted(groups))}")
-
-
-def pack(pixels):
-    out, i = bytearray(), 0
-    while i < len(pixels):
-        if pixels[i] == 0:
-            n = 0
-            while i < len(pixels) and pixels[i] == 0 and n < 255:
-                n += 1
-                i += 1
-            out += bytes((0, n))
-        else:
-            out.append(pixels[i])
-            i += 1
-    return bytes(out)
-
-
-def spr(frames):
-    """frames: (width, height, top-first pixels)."""
-    out = bytearray(b"SP\x01\x02" + struct.pack("<hh", len(frames), 0))
-    for w, h, px in frames:
-        p = pack(px)
-        out += struct.pack("<hhh", w, h, len(p)) + p
-    for i in range(256):
-        out += bytes((i, 255 - i, (i * 7) % 256, 255))
-    return bytes(out)
 
 
 def sprite_frame(w, h, k, seed=0):

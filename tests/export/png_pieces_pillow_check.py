@@ -7,39 +7,16 @@ indexed image; every cell holds its frame's indexes, enlarged pixel for pixel, a
 rest of the cell. Likewise frame 2 as a png at scale 8."""
 import json
 import os
-import struct
 import subprocess
 import sys
 import tempfile
 
 from PIL import Image
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from spr_file import spr  # noqa: E402
+
 exe = sys.argv[1]
-
-
-def pack(pixels):
-    out, i = bytearray(), 0
-    while i < len(pixels):
-        if pixels[i] == 0:
-            n = 0
-            while i < len(pixels) and pixels[i] == 0 and n < 255:
-                n += 1
-                i += 1
-            out += bytes((0, n))
-        else:
-            out.append(pixels[i])
-            i += 1
-    return bytes(out)
-
-
-def spr(frames):
-    out = bytearray(b"SP\x01\x02" + struct.pack("<hh", len(frames), 0))
-    for w, h, px in frames:
-        p = pack(px)
-        out += struct.pack("<hhh", w, h, len(p)) + p
-    for i in range(256):
-        out += bytes((i, 255 - i, (i * 7) % 256, 255))
-    return bytes(out)
 
 
 def frame(k):
