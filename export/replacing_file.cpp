@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -117,53 +116,7 @@ std::pair<std::string, std::string> SplitPath(const std::string& path) {
   return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-// The folder syncs a FolderSyncBatch collects, one per folder.
-struct SyncBatches {
-  std::mutex mutex;
-  int open = 0;
-  std::map<std::pair<dev_t, ino_t>, int> folders;  // a descriptor of each folder to sync
-};
-
-SyncBatches& Batches() {
-  static SyncBatches batches;
-  return batches;
-}
-
-// Syncs the folder now, or hands it to the batch. 0 or the errno value of the sync.
-int SyncFolder(int folderFd) {
-  SyncBatches& b = Batches();
-  {
-    const std::lock_guard lock(b.mutex);
-    struct stat st {};
-    if (b.open > 0 && ::fstat(folderFd, &st) == 0) {
-      const auto key = std::make_pair(st.st_dev, st.st_ino);
-      if (b.folders.count(key) == 0) {
-        const int copy = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
-        if (copy >= 0) b.folders[key] = copy;
-      }
-      if (b.folders.count(key) != 0) return 0;
-    }
-  }
-  return CurrentFileLayer().Sync(folderFd);
-}
-
 }  // namespace
-
-FolderSyncBatch::FolderSyncBatch() {
-  const std::lock_guard lock(Batches().mutex);
-  ++Batches().open;
-}
-
-FolderSyncBatch::~FolderSyncBatch() {
-  SyncBatches& b = Batches();
-  const std::lock_guard lock(b.mutex);
-  if (--b.open > 0) return;
-  for (const auto& [key, fd] : b.folders) {
-    CurrentFileLayer().Sync(fd);
-    ::close(fd);
-  }
-  b.folders.clear();
-}
 
 ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)) {
   if (target_.empty()) {
@@ -401,7 +354,7 @@ WriteResult ReplacingFile::Commit() {
   tempSlot_ = -1;
   committed_ = true;
   // The rename is on the disk once the folder is: only then is the new file sure to survive.
-  if (const int e = SyncFolder(folderFd_); e != 0) return WriteResult::Failure(target_, std::strerror(e));
+  if (const int e = files.Sync(folderFd_); e != 0) return WriteResult::Failure(target_, std::strerror(e));
   return WriteResult::Success(target_);
 }
 

@@ -81,15 +81,4 @@ inline constexpr const char* kStandardOutputTarget = "/dev/stdout";
 // Writes `bytes` as the whole new content of `path`.
 WriteResult ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> bytes);
 
-// While one is alive, the folder syncs that follow each rename are collected and made once per
-// folder when the last one ends: a batch of numbered files costs one folder sync, not one each.
-// Any thread may commit files meanwhile.
-class FolderSyncBatch {
- public:
-  FolderSyncBatch();
-  ~FolderSyncBatch();
-  FolderSyncBatch(const FolderSyncBatch&) = delete;
-  FolderSyncBatch& operator=(const FolderSyncBatch&) = delete;
-};
-
 }  // namespace pellmire

@@ -181,23 +181,6 @@ TEST(TargetSafety, APathAsLongAsOpenAcceptsWorks) {
   EXPECT_EQ(ReadFileBytes(path), Bytes{4});
 }
 
-TEST(TargetSafety, ABatchSyncsEachFolderOnceAtItsEnd) {
-  TempDir dir;
-  std::filesystem::create_directory(dir.dir() / "b");
-  WatchingLayer layer;
-  {
-    ScopedFileLayer scope(layer);
-    const FolderSyncBatch batch;
-    for (int i = 0; i < 3; ++i) {
-      ASSERT_TRUE(ReplaceFileContents(dir.Path("a-" + std::to_string(i)), Bytes{1}).ok);
-      ASSERT_TRUE(ReplaceFileContents(dir.Path("b/x-" + std::to_string(i)), Bytes{1}).ok);
-    }
-    EXPECT_EQ(std::count(layer.calls.begin(), layer.calls.end(), "sync folder"), 0);
-  }
-  EXPECT_EQ(std::count(layer.calls.begin(), layer.calls.end(), "sync file"), 6);
-  EXPECT_EQ(std::count(layer.calls.begin(), layer.calls.end(), "sync folder"), 2);
-}
-
 // In a child process: a temporary file half written, then the signal. The child dies of it, and
 // the temporary file is gone.
 TEST(TargetSafety, AnInterruptingSignalRemovesTheTemporaryFile) {
