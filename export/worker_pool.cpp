@@ -5,7 +5,6 @@
 #include <deque>
 #include <exception>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
 namespace pellmire {
@@ -72,7 +71,7 @@ class Pool {
         Grow();
         Work();
       }).detach();
-    } catch (const std::system_error&) {  // short of threads: as many as the system gives
+    } catch (const std::exception&) {  // short of threads or memory: as many as the system gives
       const std::lock_guard lock(mutex_);
       --started_;
       --growing_;
