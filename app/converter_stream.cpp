@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <new>
 
 #include "export/worker_pool.h"
@@ -11,9 +13,9 @@ namespace pellmire::app {
 namespace {
 
 // Sizes every walked frame from its packed bytes, the frames split into runs of about equal bytes
-// taken up by up to `threads` threads, each reading its own runs through a file of its own (kept
-// for the frames' reads afterwards). The answers are in frame order, whoever sized them.
-std::vector<std::string> SizeFrames(const std::string& path, SprIndex& index, SprFile& first, std::int32_t threads,
+// taken up by up to `threads` threads, each reading its own runs through its own reader of the
+// file (kept for the frames' reads afterwards). The answers are in frame order, whoever sized them.
+std::vector<std::string> SizeFrames(SprIndex& index, SprFile& first, std::int32_t threads,
                                     std::vector<std::unique_ptr<SprFile>>& opened) {
   std::vector<SprIndexEntry>& frames = index.frames;
   std::vector<std::string> whys(frames.size());
@@ -46,8 +48,7 @@ std::vector<std::string> SizeFrames(const std::string& path, SprIndex& index, Sp
   std::mutex mutex;
   const auto task = [&] {
     try {
-      OpenResult failure;
-      std::unique_ptr<SprFile> file = SprFile::Open(path, failure);
+      std::unique_ptr<SprFile> file = first.Duplicate();
       if (!file) return;  // the calling thread sizes what is left
       sizeRuns(*file);    // answers every run it takes up (SizeSprFrame throws nothing)
       const std::lock_guard lock(mutex);
@@ -70,7 +71,7 @@ std::unique_ptr<StreamedSprite> StreamedSprite::Open(const std::string& path, co
   std::vector<std::string> whys;
   if (walk.scan.result.outcome == OpenOutcome::Opened) {
     try {
-      whys = SizeFrames(path, walk.scan.index, *file, threads, more);
+      whys = SizeFrames(walk.scan.index, *file, threads, more);
     } catch (const std::bad_alloc&) {
       whys.assign(1, "There is not enough memory to read the file.");
     }
@@ -78,15 +79,13 @@ std::unique_ptr<StreamedSprite> StreamedSprite::Open(const std::string& path, co
   ScanResult scan = FinishSprScan(std::move(walk), whys, limits);
   result = scan.result;
   if (result.outcome == OpenOutcome::Damaged) return nullptr;
-  auto sprite = std::unique_ptr<StreamedSprite>(new StreamedSprite(path, std::move(file), std::move(scan.index)));
+  auto sprite = std::unique_ptr<StreamedSprite>(new StreamedSprite(std::move(file), std::move(scan.index)));
   for (auto& f : more) sprite->idle_.push_back(std::move(f));
   return sprite;
 }
 
-StreamedSprite::StreamedSprite(std::string path, std::unique_ptr<SprFile> file, SprIndex index)
-    : path_(std::move(path)), index_(std::move(index)) {
-  idle_.push_back(std::move(file));
-}
+StreamedSprite::StreamedSprite(std::unique_ptr<SprFile> file, SprIndex index)
+    : checked_(std::move(file)), index_(std::move(index)) {}
 
 FrameShape StreamedSprite::Shape(std::int32_t element) const {
   if (element >= static_cast<std::int32_t>(index_.frames.size())) return {};  // the empty record
@@ -116,9 +115,8 @@ std::string StreamedSprite::With(std::int32_t element, const std::function<void(
     }
   }
   if (!file) {
-    OpenResult failure;
-    file = SprFile::Open(path_, failure);
-    if (!file) return WhyNotOpened(failure);
+    file = checked_->Duplicate();
+    if (!file) return std::string("The file could not be read again: ") + std::strerror(errno) + ".";
   }
   const FrameRead read = ReadIndexedFrame(*file, index_.frames[static_cast<std::size_t>(element)]);
   {

@@ -30,11 +30,13 @@ class StreamedSprite final : public FrameSource {
   std::string With(std::int32_t element, const std::function<void(const SprFrame&)>& use) const override;
 
  private:
-  StreamedSprite(std::string path, std::unique_ptr<SprFile> file, SprIndex index);
+  StreamedSprite(std::unique_ptr<SprFile> file, SprIndex index);
 
-  std::string path_;
+  // The file as it was opened and checked; every reader is a duplicate of it, so that the frames
+  // come from that file even if another is put at its path meanwhile.
+  std::unique_ptr<SprFile> checked_;
   SprIndex index_;
-  // Open files, one per thread reading at a time: a file keeps its read position.
+  // Readers, one per thread reading at a time: a reader keeps its read position.
   mutable std::mutex mutex_;
   mutable std::vector<std::unique_ptr<SprFile>> idle_;
 };

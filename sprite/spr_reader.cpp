@@ -164,6 +164,13 @@ std::unique_ptr<SprFile> SprFile::Open(const std::string& path, OpenResult& fail
 
 SprFile::~SprFile() { ::close(fd_); }
 
+std::unique_ptr<SprFile> SprFile::Duplicate() const {
+  // Reads go through pread, so the descriptors' shared file offset is never used.
+  const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return nullptr;
+  return std::unique_ptr<SprFile>(new SprFile(fd, length_));
+}
+
 // Reads up to n bytes at `offset` into `into`, `got` of them, stopping early only at the end of
 // the file; false on a read error.
 bool SprFile::ReadAt(std::uint64_t offset, std::uint8_t* into, std::size_t n, std::size_t& got) {

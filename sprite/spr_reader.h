@@ -95,6 +95,10 @@ class SprFile final : public SprInput {
   SprFile(const SprFile&) = delete;
   SprFile& operator=(const SprFile&) = delete;
   std::uint64_t Length() const override { return length_; }
+  // Another reader of the same open file, for another thread: the file that was opened and
+  // checked, whatever is at its path by now. Its read position and window are its own. nullptr
+  // when the process has no descriptor to spare.
+  std::unique_ptr<SprFile> Duplicate() const;
 
  protected:
   bool Fetch(std::uint64_t offset, std::uint8_t* into, std::size_t n) override;

@@ -72,6 +72,35 @@ TEST(StreamedSprite, RefusesWhatTheReaderRefuses) {
   std::filesystem::remove(path);
 }
 
+// Another file put at the path after the check, with records of the same sizes: every reader,
+// on every thread, still reads the file that was checked.
+TEST(StreamedSprite, FramesComeFromTheFileThatWasChecked) {
+  std::vector<tools::ArtFrame> first, second;
+  for (int f = 0; f < 64; ++f) {
+    first.push_back({6, 4, Bytes(24, static_cast<std::uint8_t>(1 + f)), {}});
+    second.push_back({6, 4, Bytes(24, static_cast<std::uint8_t>(200)), {}});
+  }
+  const std::string path = WriteTemp("checked.spr", tools::BuildSpr(first, tools::RampFilePalette()));
+  SprHeader header;
+  SprFrames frames;
+  ASSERT_EQ(OpenSpr(path, header, frames).outcome, OpenOutcome::Opened);
+  OpenResult opened;
+  const auto sprite = StreamedSprite::Open(path, {}, opened, 4);
+  ASSERT_NE(sprite, nullptr);
+  const std::string other = WriteTemp("other.spr", tools::BuildSpr(second, tools::RampFilePalette()));
+  std::filesystem::rename(other, path);
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 6; ++t) {
+    readers.emplace_back([&] {
+      for (std::int32_t i = 0; i < sprite->Size(); ++i) {
+        EXPECT_EQ(sprite->With(i, [&](const SprFrame& f) { EXPECT_EQ(f, frames[static_cast<std::size_t>(i)]) << i; }), "");
+      }
+    });
+  }
+  for (std::thread& t : readers) t.join();
+  std::filesystem::remove(path);
+}
+
 // The frames sized on several threads: the same index, and for a damaged file the same first
 // damage in file order, as the one-pass reader, whatever the threads.
 TEST(StreamedSprite, SizedOnManyThreadsAsOnOne) {
