@@ -24,8 +24,6 @@ std::atomic<std::int64_t> heldBytes{kHeldBytes};
 
 }  // namespace
 
-void SkipImages(GifEncoderState& gif, std::int64_t images) { gif.SkipImages(images); }
-
 void SetPixelsPerThread(std::int64_t pixels) { pixelsPerThread = pixels; }
 
 void SetHeldBytes(std::int64_t bytes) { heldBytes = bytes > 0 ? bytes : kHeldBytes; }
@@ -49,7 +47,7 @@ void MakeInOrder(GifEncoderState& gif, std::int32_t n, std::int32_t threads,
     // A state of its own here too: `take` may find that a piece was never really made (its file
     // could not be opened), and then `gif` must not count it.
     GifEncoderState own;
-    SkipImages(own, start);
+    own.SkipImages(start);
     std::int64_t counted = 0;
     for (std::int32_t i = 0; i < n; ++i) {
       FramePiece piece;
@@ -58,7 +56,7 @@ void MakeInOrder(GifEncoderState& gif, std::int32_t n, std::int32_t threads,
       if (piece.encoded) ++counted;
       if (!going) break;
     }
-    SkipImages(gif, counted);
+    gif.SkipImages(counted);
     return;
   }
 
@@ -102,7 +100,7 @@ void MakeInOrder(GifEncoderState& gif, std::int32_t n, std::int32_t threads,
   const auto makeChunk = [&](GifEncoderState& state, std::int64_t& at, std::int32_t c) {
     const std::int32_t first = c * chunk;
     const std::int32_t last = std::min(n, first + chunk);
-    SkipImages(state, first - at);
+    state.SkipImages(first - at);
     std::vector<FramePiece> pieces(static_cast<std::size_t>(last - first));
     for (std::int32_t i = first; i < last; ++i) make(state, i, pieces[static_cast<std::size_t>(i - first)]);
     at = last;
@@ -117,7 +115,7 @@ void MakeInOrder(GifEncoderState& gif, std::int32_t n, std::int32_t threads,
   const auto work = [&] {
     try {
       GifEncoderState own;
-      SkipImages(own, start);
+      own.SkipImages(start);
       std::int64_t at = 0;
       for (;;) {
         const std::int32_t c = next.fetch_add(1);
@@ -161,7 +159,7 @@ void MakeInOrder(GifEncoderState& gif, std::int32_t n, std::int32_t threads,
   const auto takeAll = [&] {
     try {
       GifEncoderState own;  // for the chunks no worker took up
-      SkipImages(own, start);
+      own.SkipImages(start);
       std::int64_t at = 0;
       bool going = true;
       for (std::int32_t c = 0; c < chunks && going; ++c) {
@@ -199,7 +197,7 @@ void MakeInOrder(GifEncoderState& gif, std::int32_t n, std::int32_t threads,
   };
   RunBeside(workers - 1, work, takeAll);
   if (failure) std::rethrow_exception(failure);
-  SkipImages(gif, encoded);
+  gif.SkipImages(encoded);
 }
 
 }  // namespace pellmire

@@ -15,9 +15,6 @@
 
 namespace pellmire {
 
-// Moves the count on as `images` empty images would (GifEncoderState::SkipImages).
-void SkipImages(GifEncoderState& gif, std::int64_t images);
-
 // One frame's result: its bytes, or why it could not be made. `encoded` says whether it took an
 // image count (a GIF image was encoded), so that the caller's state can follow.
 struct FramePiece {

@@ -206,34 +206,11 @@ bool SprFile::Fetch(std::uint64_t offset, std::uint8_t* into, std::size_t n) {
   return true;
 }
 
-ScanResult ScanSpr(SprInput& in, const OpenLimits& limits) {
-  ScanResult scan;
-  try {
-    bool wrongSignature = false;
-    scan.index.header = ReadSprHeader(in, wrongSignature);
-    if (wrongSignature) {
-      scan.result = {OpenOutcome::WrongSignature, Warning{kOpenErrorTitle, kOpenErrorText}};
-      return scan;
-    }
-    const std::int32_t count = scan.index.header.Count;
-    // Each record takes at least 6 bytes, so a count the file cannot hold reserves no more.
-    scan.index.frames.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(count), in.Remaining() / 6)));
-    for (std::int32_t k = 1; k <= count; ++k) {
-      SprIndexEntry entry = WalkFrameRecord(in, k);
-      const std::uint64_t after = in.Position();
-      SizeFrame(in, entry);  // its bytes were just read ahead with its sizes
-      in.Seek(after);
-      scan.index.frames.push_back(entry);
-    }
-  } catch (const SprDamaged& damage) {
-    return {DamagedResult(damage.why), {}};
-  } catch (const std::bad_alloc&) {
-    return {DamagedResult(kNoMemory), {}};
-  }
-  return WithinBudget(std::move(scan), limits);
-}
+namespace {
 
-SprWalk WalkSpr(SprInput& in) {
+// The header, then every record; with `sizeEach`, each record is also sized while its bytes are
+// still in the read-ahead window, and the first damage of either kind ends the walk.
+SprWalk Walk(SprInput& in, bool sizeEach) {
   SprWalk walk;
   try {
     bool wrongSignature = false;
@@ -243,9 +220,18 @@ SprWalk WalkSpr(SprInput& in) {
       return walk;
     }
     const std::int32_t count = walk.scan.index.header.Count;
+    // Each record takes at least 6 bytes, so a count the file cannot hold reserves no more.
     walk.scan.index.frames.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(count), in.Remaining() / 6)));
     walk.scan.result = {OpenOutcome::Opened, std::nullopt};
-    for (std::int32_t k = 1; k <= count; ++k) walk.scan.index.frames.push_back(WalkFrameRecord(in, k));
+    for (std::int32_t k = 1; k <= count; ++k) {
+      SprIndexEntry entry = WalkFrameRecord(in, k);
+      if (sizeEach) {
+        const std::uint64_t after = in.Position();
+        SizeFrame(in, entry);
+        in.Seek(after);
+      }
+      walk.scan.index.frames.push_back(entry);
+    }
   } catch (const SprDamaged& damage) {
     if (walk.scan.result.outcome != OpenOutcome::Opened) walk.scan = {DamagedResult(damage.why), {}};
     walk.damage = damage.why;
@@ -254,6 +240,12 @@ SprWalk WalkSpr(SprInput& in) {
   }
   return walk;
 }
+
+}  // namespace
+
+ScanResult ScanSpr(SprInput& in, const OpenLimits& limits) { return FinishSprScan(Walk(in, true), {}, limits); }
+
+SprWalk WalkSpr(SprInput& in) { return Walk(in, false); }
 
 std::string SizeSprFrame(SprInput& in, SprIndexEntry& entry) {
   try {

@@ -52,11 +52,11 @@ TEST(FrameParallelCount, SkippingIsEncodingEmptyImages) {
   for (const std::int32_t start : {0, 100, 300, 511}) {
     for (const std::int64_t k : {0, 1, 200, 211, 510, 511, 512, 766, 1100}) {
       GifEncoderState skipped, encoded;
-      SkipImages(skipped, start);
+      skipped.SkipImages(start);
       ASSERT_EQ(skipped.ImageCount(), start);
       Bytes scratch;
       for (std::int64_t i = 0; i < start + k; ++i) encoded.EncodeImage(PixelGrid(), 0, 0, scratch);
-      SkipImages(skipped, k);
+      skipped.SkipImages(k);
       ASSERT_EQ(skipped.ImageCount(), encoded.ImageCount()) << start << " + " << k;
       EXPECT_EQ(skipped.ImageCount(), ImageCountAfter(start, k));
       Bytes a, b;
@@ -88,8 +88,8 @@ TEST_F(FrameParallel, AnimationAndBatchMatchOneByOneFromAnyCount) {
   for (const std::int32_t start : {77, 400}) {
     SCOPED_TRACE(start);
     GifEncoderState serial, parallel;
-    SkipImages(serial, start);
-    SkipImages(parallel, start);
+    serial.SkipImages(start);
+    parallel.SkipImages(start);
     int yields = 0;
     ASSERT_TRUE(SaveAnimatedGif(serial, sprite.header, sprite.frames, dir.Path("one.gif"), 700, true, {}).ok);
     ASSERT_TRUE(SaveAnimatedGif(parallel, sprite.header, sprite.frames, dir.Path("many.gif"), 700, true,

@@ -30,7 +30,7 @@ TEST(MakeInOrder, PiecesComeInOrderWithTheirCountsWhateverTheThreads) {
   for (const Case& c : {Case{1, 8, 0}, Case{7, 3, 500}, Case{100, 15, 77}, Case{1100, 4, 300}, Case{1100, 15, 0}}) {
     SCOPED_TRACE(testing::Message() << c.n << " pieces, " << c.threads << " threads, from " << c.start);
     GifEncoderState gif;
-    SkipImages(gif, c.start);
+    gif.SkipImages(c.start);
     std::int32_t expected = 0;
     MakeInOrder(gif, c.n, c.threads, MakeCounted, [&](std::int32_t i, FramePiece& piece) {
       EXPECT_EQ(i, expected);
