@@ -12,6 +12,10 @@ namespace pellmire::app {
 
 namespace {
 
+// A run is worth a thread from about 128 KiB of packed bytes on (a tenth of a millisecond).
+constexpr std::uint64_t kRunBytes = 128 << 10;
+std::atomic<std::uint64_t> runBytes{kRunBytes};
+
 // Sizes every walked frame from its packed bytes, the frames split into runs of about equal bytes
 // taken up by up to `threads` threads, each reading its own runs through its own reader of the
 // file (kept for the frames' reads afterwards). The answers are in frame order, whoever sized them.
@@ -21,9 +25,7 @@ std::vector<std::string> SizeFrames(SprIndex& index, SprFile& first, std::int32_
   std::vector<std::string> whys(frames.size());
   std::uint64_t packed = 0;
   for (const SprIndexEntry& e : frames) packed += static_cast<std::uint64_t>(e.PackedSize) + 6;
-  // A run is worth a thread from about 128 KiB of packed bytes on (a tenth of a millisecond).
-  constexpr std::uint64_t kRunBytes = 128 << 10;
-  const auto wanted = std::min<std::uint64_t>(packed / kRunBytes + 1, static_cast<std::uint64_t>(std::max(threads, 1)) * 4);
+  const auto wanted = std::min<std::uint64_t>(packed / runBytes.load() + 1, static_cast<std::uint64_t>(std::max(threads, 1)) * 4);
   std::vector<std::size_t> runStarts{0};
   const std::uint64_t perRun = packed / wanted + 1;
   std::uint64_t inRun = 0;
@@ -61,6 +63,8 @@ std::vector<std::string> SizeFrames(SprIndex& index, SprFile& first, std::int32_
 }
 
 }  // namespace
+
+void SetSizingRunBytes(std::uint64_t bytes) { runBytes = bytes > 0 ? bytes : kRunBytes; }
 
 std::unique_ptr<StreamedSprite> StreamedSprite::Open(const std::string& path, const OpenLimits& limits,
                                                      OpenResult& result, std::int32_t threads) {

@@ -4,6 +4,7 @@
 // it is done, so a conversion holds about one frame per thread whatever the frame count.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,6 +14,10 @@
 #include "sprite/spr_reader.h"
 
 namespace pellmire::app {
+
+// The packed bytes a thread must have to size to be worth taking up (default 128 KiB; 0 restores
+// it). Tests and fuzzers set it low so that small files are sized on several threads too.
+void SetSizingRunBytes(std::uint64_t bytes);
 
 class StreamedSprite final : public FrameSource {
  public:

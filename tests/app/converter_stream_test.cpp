@@ -136,6 +136,8 @@ TEST(StreamedSprite, SizedOnManyThreadsAsOnOne) {
       {"over the budget", [](Bytes&) {}, reference.index.decodedBytes - 1, "The frames would take"},
       {"wrong signature", [](Bytes& b) { b[0] = 'X'; }, kDefaultMaxDecoded, kOpenErrorText},
   };
+  // Runs of a few frames each, so that every thread sizes several of them.
+  SetSizingRunBytes(4096);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bytes bytes = good;
@@ -165,6 +167,7 @@ TEST(StreamedSprite, SizedOnManyThreadsAsOnOne) {
     }
     std::filesystem::remove(path);
   }
+  SetSizingRunBytes(0);
 }
 
 }  // namespace
