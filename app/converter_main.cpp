@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -58,6 +59,57 @@ bool GatherInputs(const pellmire::app::ConverterCommand& cmd, pellmire::app::Inp
   return true;
 }
 
+// The file list, --info and --help reach standard output through std::cout, whose buffer is
+// written at the end: on a full disk or a closed descriptor they are lost, which is a failure
+// like any other write, not an exit code 0.
+int WithStandardOutputWritten(int code) {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0 && !std::cout.bad()) return code;
+  const int e = errno;
+  std::cerr << "pellmire-export: standard output: " << (e != 0 ? std::strerror(e) : "write error") << '\n';
+  return code == 0 ? 1 : code;
+}
+
+int RunCommand(const pellmire::app::ConverterCommand& cmd, std::int32_t threads) {
+  using namespace pellmire::app;
+  switch (cmd.mode) {
+    case ConverterMode::Help:
+      std::cout << UsageText();
+      return 0;
+    case ConverterMode::Version:
+      std::cout << "pellmire-export " << PELLMIRE_VERSION << '\n';
+      return 0;
+    case ConverterMode::Info: {
+      if (!cmd.json) return PrintSpriteInfo(cmd.operands[0], std::cout, std::cerr, cmd.maxDecoded);
+      InputList inputs;
+      if (!GatherInputs(cmd, inputs)) return 1;
+      return PrintSpriteInfoJson(inputs, std::cout, std::cerr, cmd.maxDecoded);
+    }
+    case ConverterMode::OneFile: {
+      const ExportArgs one{cmd.form, cmd.frame, cmd.operands[0], cmd.operands[1]};
+      const ExportSettings settings{cmd.png, threads, cmd.quiet, cmd.maxDecoded};
+      const int code = RunExport(one, settings, std::cout, std::cerr);
+      if (code == 2) std::cerr << "Try 'pellmire-export --help'.\n";
+      return code;
+    }
+    case ConverterMode::Batch: {
+      InputList inputs;
+      if (!GatherInputs(cmd, inputs)) return 1;
+      BatchSettings settings;
+      settings.form = cmd.form;
+      settings.frame = cmd.frame;
+      settings.outDir = cmd.outDir;
+      settings.png = cmd.png;
+      settings.threads = threads;
+      settings.quiet = cmd.quiet;
+      settings.maxDecoded = cmd.maxDecoded;
+      settings.progress = ::isatty(STDERR_FILENO) != 0;
+      return RunBatch(inputs, settings, std::cerr);
+    }
+  }
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,40 +126,5 @@ int main(int argc, char** argv) {
   // The workers start while the inputs are found, read and checked.
   if (cmd->mode == ConverterMode::OneFile || cmd->mode == ConverterMode::Batch) pellmire::PrepareWorkers(threads);
 
-  switch (cmd->mode) {
-    case ConverterMode::Help:
-      std::cout << UsageText();
-      return 0;
-    case ConverterMode::Version:
-      std::cout << "pellmire-export " << PELLMIRE_VERSION << '\n';
-      return 0;
-    case ConverterMode::Info: {
-      if (!cmd->json) return PrintSpriteInfo(cmd->operands[0], std::cout, std::cerr, cmd->maxDecoded);
-      InputList inputs;
-      if (!GatherInputs(*cmd, inputs)) return 1;
-      return PrintSpriteInfoJson(inputs, std::cout, std::cerr, cmd->maxDecoded);
-    }
-    case ConverterMode::OneFile: {
-      const ExportArgs one{cmd->form, cmd->frame, cmd->operands[0], cmd->operands[1]};
-      const ExportSettings settings{cmd->png, threads, cmd->quiet, cmd->maxDecoded};
-      const int code = RunExport(one, settings, std::cout, std::cerr);
-      if (code == 2) std::cerr << "Try 'pellmire-export --help'.\n";
-      return code;
-    }
-    case ConverterMode::Batch: {
-      InputList inputs;
-      if (!GatherInputs(*cmd, inputs)) return 1;
-      BatchSettings settings;
-      settings.form = cmd->form;
-      settings.frame = cmd->frame;
-      settings.outDir = cmd->outDir;
-      settings.png = cmd->png;
-      settings.threads = threads;
-      settings.quiet = cmd->quiet;
-      settings.maxDecoded = cmd->maxDecoded;
-      settings.progress = ::isatty(STDERR_FILENO) != 0;
-      return RunBatch(inputs, settings, std::cerr);
-    }
-  }
-  return 2;
+  return WithStandardOutputWritten(RunCommand(*cmd, threads));
 }

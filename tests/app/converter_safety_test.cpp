@@ -147,6 +147,34 @@ TEST_F(ConverterSafety, DashWritesTheOneFileToStandardOutput) {
   EXPECT_EQ(run.status, 2);
 }
 
+// What the converter prints to standard output (the file list, --info, --help) is lost on a full
+// disk: that is a write error, never a quiet exit 0. A file it wrote stays written.
+TEST_F(ConverterSafety, AFullStandardOutputIsAWriteError) {
+  const std::string in = Write("s.spr", tools::BuildSpr({{5, 3, Bytes(15, 4), {}}}, tools::RampFilePalette()));
+  const std::string file = (dir_ / "file.gif").string();
+  const std::string lost = "pellmire-export: standard output: No space left on device\n";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"--info " + in, lost},
+      {"--info --json " + in, lost},
+      {"--form gif89a " + in + " " + file, lost},
+      {"--form all-gif89a " + in + " " + file, lost},
+      {"--help", lost},
+      {"--version", lost},
+      // The one file itself to standard output: reported by the writer, as before.
+      {"--form gif89a " + in + " -",
+       "Ocurrió un error mientras se intentaba escribir el fichero\n/dev/stdout: No space left on device\n"},
+  };
+  for (const auto& [args, message] : cases) {
+    const ShellRun run = Shell("{ " + Exe() + " " + args + " >/dev/full; }");
+    EXPECT_EQ(run.status, 1) << args;
+    EXPECT_EQ(run.output, message) << args;
+  }
+  EXPECT_TRUE(fs::exists(file));
+  EXPECT_TRUE(fs::exists(dir_ / "file-01.gif"));
+  // Nothing printed to a full output is nothing lost.
+  EXPECT_EQ(Shell(Exe() + " -q --form gif89a " + in + " " + file + " >/dev/full").status, 0);
+}
+
 // A long animation, and the signal from the shell once the temporary file exists.
 TEST_F(ConverterSafety, AnInterruptedExportLeavesNoTemporaryFileAndTheConventionalStatus) {
   std::vector<tools::ArtFrame> frames;
