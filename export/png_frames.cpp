@@ -198,15 +198,29 @@ WriteResult SaveSheet(const SprHeader& header, const FrameSource& frames, std::i
   std::string why;
   const auto image = SheetPngImage(header, frames, layout, options, why, threads);
   if (!image) return WriteResult::Failure(path, why);
-  WriteResult result = SavePng(*image, path, PngDeflate::Pieces, threads);
-  if (!result.ok) return result;
-  if (written) written(path);
+  const auto png = EncodePng(*image, why, PngDeflate::Pieces, threads);
+  if (!png) return WriteResult::Failure(path, why);
 
   const std::string name = BaseName(path);
   const std::string stem = EndsWithPng(path) ? name.substr(0, name.size() - 4) : name;
   const std::string json = SheetJson(layout, name, stem, scale);
   const std::string jsonPath = SheetJsonPath(path);
-  result = ReplaceFileContents(jsonPath, {reinterpret_cast<const std::uint8_t*>(json.data()), json.size()});
+  // The sheet and its JSON are a pair: both are written out to their temporary files before
+  // either takes its name, so a full disk leaves the old pair as it was, not a new sheet beside
+  // the old frame list. A failed file's Commit gives its reason and removes it; the other is
+  // removed as it goes out of scope.
+  ReplacingFile sheet(path);
+  sheet.Append(*png);
+  sheet.Flush();
+  if (!sheet.ok()) return sheet.Commit();
+  ReplacingFile list(jsonPath);
+  list.Append({reinterpret_cast<const std::uint8_t*>(json.data()), json.size()});
+  list.Flush();
+  if (!list.ok()) return list.Commit();
+  WriteResult result = sheet.Commit();
+  if (!result.ok) return result;
+  if (written) written(path);
+  result = list.Commit();
   if (result.ok && written) written(jsonPath);
   return result;
 }

@@ -44,13 +44,15 @@ class ReplacingFile {
 
   bool ok() const { return error_.empty(); }
   void Append(std::span<const std::uint8_t> bytes);
+  // Writes what is buffered now, so that a full disk shows in ok() before Commit (for files that
+  // must all be written before any of them takes its name).
+  void Flush();
   // Writes what is buffered, syncs and closes the file and puts it in the target's place; in a
   // DurableBatch, closes it and queues it for its group's sync and rename.
   WriteResult Commit();
 
  private:
   void Fail(int error);
-  void Flush();
   void Discard();
   bool Resolve();
   bool Replaceable(mode_t mode);

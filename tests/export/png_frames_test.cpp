@@ -1,9 +1,14 @@
 // The sheet's bands made on several threads: the same sheet for any thread count, and a frame that
-// cannot be had stops it in words, the first in frame order, with nothing written.
+// cannot be had stops it in words, the first in frame order, with nothing written. The sheet and
+// its JSON are replaced as a pair.
 #include "export/png_frames.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "export/file_layer.h"
 #include "export/frame_parallel.h"
 #include "tests/export/export_test_support.h"
 #include "tools/png_readback.h"
@@ -11,7 +16,9 @@
 namespace pellmire {
 namespace {
 
+using testing_support::ReadFileBytes;
 using testing_support::TempDir;
+using testing_support::WriteFileBytes;
 
 // The frames in memory, but the elements in `missing` cannot be had (as when the file changed).
 class PatchyFrames final : public FrameSource {
@@ -77,6 +84,50 @@ TEST_F(SheetBands, TheFirstMissingFrameStopsTheSheet) {
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.reason, "frame 4 is gone");
     EXPECT_TRUE(dir.Entries().empty());
+  }
+}
+
+// Every write to the n-th file created fails as on a full disk.
+class FullAtFile final : public FileLayer {
+ public:
+  explicit FullAtFile(int n) : n_(n) {}
+  int CreateNew(int folderFd, const std::string& name, int& fd) override {
+    const int e = FileLayer::CreateNew(folderFd, name, fd);
+    if (e == 0 && ++created_ == n_) full_ = fd;
+    return e;
+  }
+  int Write(int fd, const std::uint8_t* data, std::size_t n) override {
+    return fd == full_ ? ENOSPC : FileLayer::Write(fd, data, n);
+  }
+
+ private:
+  int n_;
+  int created_ = 0;
+  int full_ = -1;
+};
+
+// The disk fills up on the sheet or on its JSON: either way the old pair stays as it was, never a
+// new sheet beside the old frame list, and no temporary file is left.
+TEST(SheetPair, AFailureOnEitherFileLeavesTheOldPair) {
+  const auto sprite = testing_support::LoadArt(Art());
+  const MemoryFrames frames(sprite.frames);
+  const Bytes oldSheet = {'o', 'l', 'd'}, oldJson = {'{', '}'};
+  for (const int full : {1, 2}) {
+    SCOPED_TRACE(full);
+    TempDir dir;
+    WriteFileBytes(dir.Path("s.png"), oldSheet);
+    WriteFileBytes(dir.Path("s.json"), oldJson);
+    FullAtFile layer(full);
+    WriteResult result;
+    {
+      ScopedFileLayer scope(layer);
+      result = SaveSheet(sprite.header, frames, 30, {}, dir.Path("s.png"), {}, 1);
+    }
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.reason, std::strerror(ENOSPC));
+    EXPECT_EQ(ReadFileBytes(dir.Path("s.png")), oldSheet);
+    EXPECT_EQ(ReadFileBytes(dir.Path("s.json")), oldJson);
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"s.json", "s.png"}));
   }
 }
 
