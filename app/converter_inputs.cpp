@@ -1,6 +1,11 @@
 #include "app/converter_inputs.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <system_error>
@@ -36,7 +41,21 @@ void SearchFolder(const std::string& folder, InputList& list) {
     if (ec) break;
     const fs::directory_entry& entry = *it;
     std::error_code kind;
-    if (entry.is_directory(kind) || !HasSprEnding(entry.path().filename().string())) continue;
+    if (entry.is_directory(kind)) {
+      // A folder that cannot be entered would end the whole search (the iterator gives up at
+      // the first): it fails alone, by its own path, and the search goes on beside it.
+      if (it.recursion_pending() && !entry.is_symlink(kind)) {
+        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+          list.problems.push_back({entry.path().string(), std::strerror(errno)});
+          it.disable_recursion_pending();
+        } else {
+          ::close(fd);
+        }
+      }
+      continue;
+    }
+    if (!HasSprEnding(entry.path().filename().string())) continue;
     std::string path = entry.path().string();
     found.push_back({path, entry.path().lexically_relative(folder).string()});
   }

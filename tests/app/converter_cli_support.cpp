@@ -1,6 +1,7 @@
 #include "tests/app/converter_cli_support.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -44,7 +45,7 @@ int Wait(pid_t pid) {
 
 }  // namespace
 
-Run RunConverter(const std::vector<std::string>& args, const std::string& input) {
+Run RunConverter(const std::vector<std::string>& args, const std::string& input, int asUser) {
   std::vector<std::string> all = {PELLMIRE_EXPORT_EXE};
   all.insert(all.end(), args.begin(), args.end());
   int in[2], out[2], err[2];
@@ -55,6 +56,10 @@ Run RunConverter(const std::vector<std::string>& args, const std::string& input)
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+    if (asUser >= 0) {
+      const auto id = static_cast<uid_t>(asUser);
+      if (::setgroups(0, nullptr) != 0 || ::setgid(static_cast<gid_t>(id)) != 0 || ::setuid(id) != 0) ::_exit(127);
+    }
     auto argv = Argv(all);
     ::execv(argv[0], argv.data());
     ::_exit(127);

@@ -13,7 +13,9 @@ struct Run {
 };
 
 // Runs the program with these arguments (no shell involved); `input` goes to its standard input.
-Run RunConverter(const std::vector<std::string>& args, const std::string& input = "");
+// With `asUser` (root only), it runs as that user and group, as if that user had started it
+// (exit code 127 when that user cannot run it from here).
+Run RunConverter(const std::vector<std::string>& args, const std::string& input = "", int asUser = -1);
 
 // The same with standard error (and output) on a pseudo-terminal: what a terminal shows.
 Run RunConverterOnTerminal(const std::vector<std::string>& args);

@@ -1,6 +1,7 @@
 // pellmire-export as a shell runs it: many inputs to an output folder, failures that stop
 // nothing, the same bytes on every core, and the manners of a Unix tool.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -122,6 +123,27 @@ TEST_F(ConverterCli, OneBadInputNeverStopsTheRest) {
   EXPECT_EQ(quiet.code, 1);
   EXPECT_EQ(quiet.err, prefix + loose_.Path("missing.spr") + ": No such file or directory\n");
   EXPECT_EQ(FilesUnder(out_.Path("q")), (std::vector<std::string>{"single.bmp"}));
+}
+
+// A folder the search cannot enter is one failure, named by its own path; the files beside it
+// and after it are converted. Root enters every folder, so as root the runs are made as nobody.
+TEST_F(ConverterCli, AnUnreadableSubfolderFailsAloneInTheSearch) {
+  for (const std::string name : {"m.spr", "y.spr", "zz/z.spr"}) Put(src_, name, SpriteBytes(1, 2, 2));
+  fs::create_directories(out_.Path("o"));
+  fs::permissions(out_.Path("o"), fs::perms::all);
+  fs::permissions(src_.Path("sub"), fs::perms::none);
+  const int user = ::geteuid() == 0 ? 65534 : -1;
+  const auto run = RunConverter({"--form", "gif89a", "--out-dir", out_.Path("o"), src_.dir().string()}, "", user);
+  const auto info = RunConverter({"--info", "--json", src_.dir().string()}, "", user);
+  fs::permissions(src_.Path("sub"), fs::perms::owner_all);
+  if (run.code == 127) GTEST_SKIP() << "nobody cannot run the converter from this build folder";
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "pellmire-export: " + src_.Path("sub") + ": Permission denied\n4 files converted, 1 failed\n");
+  EXPECT_EQ(FilesUnder(out_.Path("o")), (std::vector<std::string>{"a.gif", "m.gif", "y.gif", "zz/z.gif"}));
+  EXPECT_EQ(info.code, 1);
+  EXPECT_NE(info.out.find("{\"path\": \"" + src_.Path("sub") + "\", \"error\": \"Permission denied\"}\n"), std::string::npos)
+      << info.out;
+  EXPECT_NE(info.out.find("{\"path\": \"" + src_.Path("a.spr") + "\", \"frames\": 2"), std::string::npos) << info.out;
 }
 
 TEST_F(ConverterCli, InputsThatWouldWriteTheSameFileWriteNothing) {
