@@ -8,7 +8,8 @@
 namespace pellmire {
 
 // Appends `text` as a JSON string, quotes included: '"' and '\' escaped, control characters as
-// \u00XX; other bytes (UTF-8 file names) as they are.
+// \u00XX; UTF-8 characters (file names) as they are, and each byte that belongs to no
+// well-formed UTF-8 character as \ufffd, so the text stays valid JSON whatever the bytes.
 void AppendJsonString(std::string& out, std::string_view text);
 
 inline std::string JsonString(std::string_view text) {
