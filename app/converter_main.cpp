@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -33,29 +34,41 @@ int UsageError(const std::string& problem) {
 
 // The operands, then the paths of every --files-from list. False when a list cannot be read.
 bool GatherInputs(const pellmire::app::ConverterCommand& cmd, pellmire::app::InputList& inputs) {
-  std::vector<std::string> paths = cmd.operands;
-  for (const std::string& list : cmd.filesFrom) {
-    std::string text;
-    const int fd = list == "-" ? STDIN_FILENO : ::open(list.c_str(), O_RDONLY | O_CLOEXEC);
-    bool ok = fd >= 0;
-    char buffer[65536];
-    for (ssize_t got = 0; ok && (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
-      if (got < 0) {
-        ok = errno == EINTR;
-        continue;
+  std::string reading;  // the list being read, for the message when memory runs out
+  int fd = -1;
+  try {
+    std::vector<std::string> paths = cmd.operands;
+    for (const std::string& list : cmd.filesFrom) {
+      reading = list;
+      std::string text;
+      fd = list == "-" ? STDIN_FILENO : ::open(list.c_str(), O_RDONLY | O_CLOEXEC);
+      bool ok = fd >= 0;
+      char buffer[65536];
+      for (ssize_t got = 0; ok && (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
+        if (got < 0) {
+          ok = errno == EINTR;
+          continue;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
       }
-      text.append(buffer, static_cast<std::size_t>(got));
+      const std::string why = ok ? "" : std::strerror(errno);
+      if (fd > STDIN_FILENO) ::close(fd);
+      fd = -1;
+      if (!ok) {
+        std::cerr << "pellmire-export: " << list << ": " << why << '\n';
+        return false;
+      }
+      const auto more = pellmire::app::SplitFileList(text, cmd.nulSeparated);
+      paths.insert(paths.end(), more.begin(), more.end());
     }
-    const std::string why = ok ? "" : std::strerror(errno);
+    reading.clear();
+    pellmire::app::CollectInputs(paths, inputs);
+  } catch (const std::bad_alloc&) {
+    // A list without end (--files-from /dev/zero) fills the memory: a message, not an abort.
     if (fd > STDIN_FILENO) ::close(fd);
-    if (!ok) {
-      std::cerr << "pellmire-export: " << list << ": " << why << '\n';
-      return false;
-    }
-    const auto more = pellmire::app::SplitFileList(text, cmd.nulSeparated);
-    paths.insert(paths.end(), more.begin(), more.end());
+    std::cerr << "pellmire-export: " << (reading.empty() ? std::string("the inputs") : reading) << ": Not enough memory\n";
+    return false;
   }
-  pellmire::app::CollectInputs(paths, inputs);
   return true;
 }
 

@@ -130,6 +130,12 @@ TEST_F(ConverterSafety, RunningOutOfMemoryIsReportedNotAnAbort) {
   run = Shell("ulimit -v 300000; " + Exe() + " --max-decoded 10G --form all-bmp " + tall + " " + (dir_ / "a.bmp").string());
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(Entries().size(), 41u);
+  // A file list without end fills the memory as it is read: a message and exit code 1.
+  for (const std::string& mode : {"--form gif89a --out-dir " + (dir_ / "o").string(), std::string("--info --json")}) {
+    run = Shell("ulimit -v 300000; " + Exe() + " " + mode + " --files-from /dev/zero");
+    EXPECT_EQ(run.status, 1) << mode;
+    EXPECT_EQ(run.output, "pellmire-export: /dev/zero: Not enough memory\n") << mode;
+  }
 }
 
 TEST_F(ConverterSafety, DashWritesTheOneFileToStandardOutput) {
