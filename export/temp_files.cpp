@@ -41,6 +41,7 @@ sigset_t CleanupSignals() {
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
   sigaddset(&set, SIGHUP);
+  sigaddset(&set, SIGPIPE);
   return set;
 }
 
@@ -105,7 +106,10 @@ void RemoveRegisteredTempFiles() {
 }
 
 void InstallTempFileCleanup(BrokenPipe brokenPipe) {
-  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+  // A pipe whose reader has gone (`| head`) ends a command-line run by SIGPIPE: that death, too,
+  // removes the files first.
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    if (sig == SIGPIPE && brokenPipe == BrokenPipe::IsWriteError) continue;
     struct sigaction old {};
     if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
     struct sigaction action {};

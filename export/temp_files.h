@@ -1,8 +1,9 @@
 // Temporary files that an interrupted run must not leave behind.
 //
 // Every temporary file a ReplacingFile creates is registered here until it is renamed or removed.
-// On SIGINT, SIGTERM or SIGHUP the handler removes the registered files and then dies of the same
-// signal with its default action, so the exit status stays the conventional 128 + signal number.
+// On SIGINT, SIGTERM or SIGHUP (and SIGPIPE, where a broken pipe ends the process) the handler
+// removes the registered files and then dies of the same signal with its default action, so the
+// exit status stays the conventional 128 + signal number.
 // From the handler's start no thread creates another temporary file: a thread about to waits
 // there for the end.
 // Plain POSIX: the handler only calls unlinkat and reads a fixed table.
@@ -19,13 +20,14 @@ namespace pellmire {
 // vanish because a pipe it was exporting to was closed).
 enum class BrokenPipe { Ends, IsWriteError };
 
-// Installs the handlers for SIGINT, SIGTERM and SIGHUP (a signal the process was started with
-// ignored, as under nohup, stays ignored), and ignores SIGXFSZ so that a write past the file size
-// limit (ulimit -f) fails with EFBIG and is reported like any other write error.
+// Installs the handlers for SIGINT, SIGTERM and SIGHUP, and for SIGPIPE when a broken pipe ends
+// the process (a signal the process was started with ignored, as under nohup, stays ignored),
+// and ignores SIGXFSZ so that a write past the file size limit (ulimit -f) fails with EFBIG and
+// is reported like any other write error.
 void InstallTempFileCleanup(BrokenPipe brokenPipe = BrokenPipe::Ends);
 
 // Creating a temporary file and registering it is one step for the handler: while a TempFileCreation
-// is alive, the three signals are blocked in this thread, and a handler that runs in another
+// is alive, those signals are blocked in this thread, and a handler that runs in another
 // thread waits until the file is registered, so a signal can never fall between the two.
 class TempFileCreation {
  public:

@@ -213,6 +213,40 @@ TEST_F(ConverterSafety, AnInterruptedExportLeavesNoTemporaryFileAndTheConvention
   }
 }
 
+// The reader of the file list goes away, as `| head -1` does: the converter dies of SIGPIPE, as a
+// tool in a pipeline does, and removes its temporary files first, like on the other signals.
+TEST_F(ConverterSafety, AReaderThatGoesAwayLeavesNoTemporaryFile) {
+  // Frames of noise, so that files are still being written while the first groups are named.
+  Bytes noise(100 * 120);
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>(1 + (i * 2654435761u >> 13) % 255);
+  const std::vector<tools::ArtFrame> frames(1500, tools::ArtFrame{100, 120, noise, {}});
+  const std::string in = Write("many.spr", tools::BuildSpr(frames, tools::RampFilePalette()));
+  const std::string out = (dir_ / "x.gif").string();
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGPIPE, SIG_DFL);
+    ::dup2(pipeFds[1], STDOUT_FILENO);
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    ::execl(PELLMIRE_EXPORT_EXE, PELLMIRE_EXPORT_EXE, "-j", "4", "--form", "all-gif89a", in.c_str(), out.c_str(), nullptr);
+    ::_exit(127);
+  }
+  ::close(pipeFds[1]);
+  // The first piece of the list, then the reader is gone: the 1,500 paths are more than the pipe
+  // holds, so the converter is still writing them.
+  char first[512];
+  ASSERT_GT(::read(pipeFds[0], first, sizeof first), 0);
+  ::close(pipeFds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit code " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGPIPE);
+  for (const std::string& name : Entries()) EXPECT_NE(name.rfind(".pellmire-", 0), 0u) << name;
+}
+
 // The same in the middle of a many-input run: numbered files written, queued for their group's
 // sync or being written, and not one temporary file left anywhere in the output tree.
 TEST_F(ConverterSafety, AnInterruptedManyInputRunLeavesNoTemporaryFile) {
