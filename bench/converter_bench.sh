@@ -12,4 +12,4 @@ cmake --build "$BUILD_DIR" --target pellmire-export >/dev/null
 # Debian's python3, which Debian's Pillow belongs to.
 PYTHON=/usr/bin/python3
 [ -x "$PYTHON" ] || PYTHON=python3
-exec "$PYTHON" bench/converter_bench.py "$BUILD_DIR/app/pellmire-export" "${1:-5}"
+exec "$PYTHON" bench/converter_bench.py "$BUILD_DIR/converter/pellmire-export" "${1:-5}"

@@ -6,7 +6,7 @@
 
 #include "sprite/frame_unpack.h"
 #include "viewer/draw_frame.h"
-#include "viewer/picture_box.h"
+#include "viewer/toolkit/picture_box.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "bench/bench_grids.h"
-#include "export/gif_encoder.h"
-#include "tests/export/literal_gif_encoder.h"
+#include "codecs/gif/gif_encoder.h"
+#include "tests/codecs/literal_gif_encoder.h"
 
 namespace pellmire::bench {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "bench/bench_grids.h"
-#include "export/png_writer.h"
+#include "codecs/png/png_encoder.h"
 
 namespace pellmire::bench {
 namespace {

@@ -5,17 +5,10 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
-#include <functional>
-#include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
-#include "export/frame_source.h"
-#include "export/gif_encoder.h"
-#include "export/write_result.h"
-#include "sprite/spr_records.h"
+
 
 namespace pellmire {
 
@@ -84,37 +77,5 @@ const ExportFormInfo* DialogEntry(int filterIndex);
 const ExportFormInfo* FormNamed(std::string_view name);
 // The dialog's filter: label|pattern pairs of its entries, joined by vertical bars.
 std::string ExportDialogFilter();
-
-// How the PNG forms draw: index 0 transparent or kept visible, and enlarged N times.
-struct PngOptions {
-  bool opaque = false;
-  std::int32_t scale = 1;  // 1 to 16
-};
-
-struct ExportJob {
-  ExportForm form = ExportForm::Bitmap;
-  std::string path;               // the chosen path; batch files are named from it
-  std::int32_t currentFrame = 1;  // K, 1-based: the frame the single-frame forms write
-  std::int32_t count = 0;         // frames the batch and animated forms write (the ExportCount)
-  PngOptions png{};
-  // Threads that encode frames side by side; the bytes never depend on it.
-  std::int32_t threads = 1;
-  // Numbered files are written by the thread that made them, not in frame order by the calling
-  // thread: faster where every file waits for its sync, but a failure may then find a few later
-  // files already written. The failure reported, and the files reported before it, are the same.
-  bool filesOnWorkers = false;
-};
-
-// Called with each path once its file is complete.
-using FileWrittenSink = std::function<void(const std::string& path)>;
-
-// Writes the job's files from the frames as they are now. A batch stops at its first failure,
-// which is returned; the files written before it stay. `yield`, when set, runs on the calling
-// thread before every frame of an animation.
-WriteResult WriteExport(GifEncoderState& gif, const SprHeader& header, const SprFrames& frames, const ExportJob& job,
-                        const std::function<void()>& yield, const FileWrittenSink& written);
-// The same from frames had one at a time (decoded from the file as they are written, say).
-WriteResult WriteExport(GifEncoderState& gif, const SprHeader& header, const FrameSource& frames, const ExportJob& job,
-                        const std::function<void()>& yield, const FileWrittenSink& written);
 
 }  // namespace pellmire

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "export/file_layer.h"
+#include "safefile/file_layer.h"
 #include "sprite/spr_records.h"
 
 namespace pellmire::fuzz {

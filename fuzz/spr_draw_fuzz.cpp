@@ -16,7 +16,7 @@
 #include "fuzz/fuzz_check.h"
 #include "sprite/spr_reader.h"
 #include "viewer/draw_frame.h"
-#include "viewer/picture_box.h"
+#include "viewer/toolkit/picture_box.h"
 
 namespace {
 

@@ -29,21 +29,17 @@ struct Opened {
   OpenOutcome outcome;
   SprHeader header = kBeforeHeader;
   SprFrames frames = kBeforeFrames;
-  std::vector<Warning> warnings;
+  std::string reason;
 };
 
-void CheckWarnings(const Opened& got, const ReferenceSprite& want) {
+// A damaged file and a wrong signature give a reason; a file that opens gives none.
+void CheckReason(const Opened& got, const ReferenceSprite& want) {
   if (want.Outcome == OpenOutcome::Damaged) {
-    PELLMIRE_REQUIRE(got.warnings.size() == 1);
-    const Warning& w = got.warnings[0];
-    const std::string first = std::string(kOpenErrorText) + "\n";
-    PELLMIRE_REQUIRE(w.title == kOpenErrorTitle);
-    PELLMIRE_REQUIRE(w.text.size() > first.size() && w.text.compare(0, first.size(), first) == 0);
+    PELLMIRE_REQUIRE(!got.reason.empty() && got.reason.find('\n') == std::string::npos);
   } else if (want.WrongSignature) {
-    PELLMIRE_REQUIRE(got.warnings.size() == 1);
-    PELLMIRE_REQUIRE(got.warnings[0].title == kOpenErrorTitle && got.warnings[0].text == kOpenErrorText);
+    PELLMIRE_REQUIRE(got.reason == "not a sprite file: it does not start with the SPR signature");
   } else {
-    PELLMIRE_REQUIRE(got.warnings.empty());
+    PELLMIRE_REQUIRE(got.reason.empty());
   }
 }
 
@@ -61,7 +57,7 @@ void DescribeDifference(std::size_t k, const SprFrame& got, const SprFrame& want
 
 void CheckSprite(const Opened& got, const ReferenceSprite& want) {
   PELLMIRE_REQUIRE(got.outcome == want.Outcome);
-  CheckWarnings(got, want);
+  CheckReason(got, want);
   if (want.Outcome == OpenOutcome::Damaged) {
     PELLMIRE_REQUIRE(got.header == kBeforeHeader);
     PELLMIRE_REQUIRE(got.frames == kBeforeFrames);
@@ -113,21 +109,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Opened fromPath;
   const OpenResult pathResult = OpenSpr(file.Path(), fromPath.header, fromPath.frames, limits);
   fromPath.outcome = pathResult.outcome;
-  if (pathResult.warning) fromPath.warnings.push_back(*pathResult.warning);
+  fromPath.reason = pathResult.reason;
   CheckSprite(fromPath, want);
 
   Opened fromMemory;
   MemorySprInput in(bytes);
   const OpenResult memoryResult = LoadSpr(in, fromMemory.header, fromMemory.frames, limits);
   fromMemory.outcome = memoryResult.outcome;
-  if (memoryResult.warning) fromMemory.warnings.push_back(*memoryResult.warning);
+  fromMemory.reason = memoryResult.reason;
   CheckSprite(fromMemory, want);
   if (overBudget) {
-    const std::string line = std::string(kOpenErrorText) + "\nThe frames would take ";
-    PELLMIRE_REQUIRE(fromPath.warnings[0].text.compare(0, line.size(), line) == 0);
+    const std::string line = "The frames would take ";
+    PELLMIRE_REQUIRE(fromPath.reason.compare(0, line.size(), line) == 0);
   }
-  for (std::size_t i = 0; i < fromPath.warnings.size(); ++i) {
-    PELLMIRE_REQUIRE(fromPath.warnings[i].text == fromMemory.warnings[i].text);
-  }
+  PELLMIRE_REQUIRE(fromPath.reason == fromMemory.reason);
   return 0;
 }

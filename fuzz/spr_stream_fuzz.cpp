@@ -3,14 +3,14 @@
 // The converter never holds the whole sprite: it walks the records, sizes their frames on several
 // threads, and decodes each frame when a writer asks for it. Whatever the bytes, the threads and
 // how the frames are split among them, that must come out as the whole-sprite open says: the
-// same outcome and warning, the same header and shapes, and every frame's pixels.
+// same outcome and reason, the same header and shapes, and every frame's pixels.
 #include <cstddef>
 #include <cstdio>
 #include <cstdint>
 #include <string>
 
-#include "app/converter_stream.h"
-#include "export/worker_pool.h"
+#include "sprite/streamed_sprite.h"
+#include "parallel/worker_pool.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/memory_file.h"
 #include "sprite/spr_reader.h"
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > 7) {
     if ((data[7] & 1) != 0) limits.maxDecodedBytes = std::uint64_t{1} << (data[6] % 24);
     threads = 1 + (data[7] >> 1) % 6;
-    app::SetSizingRunBytes(std::uint64_t{1} << ((data[7] >> 4) % 12));
+    SetSizingRunBytes(std::uint64_t{1} << ((data[7] >> 4) % 12));
   }
 
   file.Assign(data, size);
@@ -41,16 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const OpenResult whole = OpenSpr(file.Path(), header, frames, limits);
 
   OpenResult streamed;
-  const auto sprite = app::StreamedSprite::Open(file.Path(), limits, streamed, threads);
+  const auto sprite = StreamedSprite::Open(file.Path(), limits, streamed, threads);
   PELLMIRE_REQUIRE(streamed.outcome == whole.outcome);
-  PELLMIRE_REQUIRE(streamed.warning.has_value() == whole.warning.has_value());
-  if (whole.warning) {
-    PELLMIRE_REQUIRE(streamed.warning->title == whole.warning->title);
-    if (streamed.warning->text != whole.warning->text) {
-      std::fprintf(stderr, "streamed: %s\nwhole:    %s\n", streamed.warning->text.c_str(), whole.warning->text.c_str());
-    }
-    PELLMIRE_REQUIRE(streamed.warning->text == whole.warning->text);
+  if (streamed.reason != whole.reason) {
+    std::fprintf(stderr, "streamed: %s\nwhole:    %s\n", streamed.reason.c_str(), whole.reason.c_str());
   }
+  PELLMIRE_REQUIRE(streamed.reason == whole.reason);
   if (whole.outcome == OpenOutcome::Damaged) {
     PELLMIRE_REQUIRE(sprite == nullptr);
     return 0;

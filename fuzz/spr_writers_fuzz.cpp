@@ -10,18 +10,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "export/batch_file_name.h"
-#include "export/bmp_writer.h"
+#include "codecs/bmp/bmp_file.h"
 #include "export/export_forms.h"
-#include "export/gif_records.h"
-#include "export/gif_writer.h"
+#include "export/write_export.h"
+#include "codecs/gif/gif_records.h"
+#include "codecs/gif/gif_files.h"
 #include "fuzz/fuzz_check.h"
 #include "tools/gif_readback.h"
 #include "fuzz/memory_file_layer.h"
+#include "sprite/frame_rows.h"
 #include "sprite/frame_unpack.h"
 #include "sprite/spr_reader.h"
 
@@ -48,6 +51,29 @@ std::int64_t WorkingWidth(const SprFrame& f) {
 std::int64_t Cells(const SprFrame& f) {
   const std::int64_t h = std::max(f.Height, 0);
   return std::max({WorkingWidth(f) * h, RowStride(f.Width) * h, static_cast<std::int64_t>(f.Pixels.size())});
+}
+
+// The writers as the export runs them: one frame, or frames 1 to `count` as an animation.
+WriteResult WriteOne(ExportForm form, GifEncoderState& gif, const SprHeader& header, const SprFrame& frame,
+                     const std::string& path) {
+  return WriteExport(gif, header, SprFrames{frame, SprFrame{}}, ExportJob{form, path, 1, 1}, {}, {});
+}
+
+WriteResult WriteGif(GifEncoderState& gif, const SprHeader& header, const SprFrame& frame, const std::string& path,
+                     bool transparent) {
+  return WriteOne(transparent ? ExportForm::GifTransparent : ExportForm::GifNonTransparent, gif, header, frame, path);
+}
+
+WriteResult WriteBmp(const SprHeader& header, const SprFrame& frame, const std::string& path) {
+  GifEncoderState unused;
+  return WriteOne(ExportForm::Bitmap, unused, header, frame, path);
+}
+
+WriteResult WriteAnimation(GifEncoderState& gif, const SprHeader& header, const SprFrames& frames,
+                           const std::string& path, std::int32_t count, bool transparent,
+                           const std::function<void()>& yield) {
+  const ExportForm form = transparent ? ExportForm::AnimatedTransparent : ExportForm::AnimatedNonTransparent;
+  return WriteExport(gif, header, frames, ExportJob{form, path, 1, count}, yield, {});
 }
 
 std::uint32_t Get32(const Bytes& b, std::size_t at) {
@@ -122,7 +148,7 @@ DecodedGif Decode(const Bytes& file) {
 
 void CheckStillGif(GifEncoderState& gif, MemoryFileLayer& files, const SprHeader& header, const SprFrame& f,
                    bool transparent) {
-  const auto file = Landed(files, [&] { return SaveFrameGif(gif, header, f, kTarget, transparent); });
+  const auto file = Landed(files, [&] { return WriteGif(gif, header, f, kTarget, transparent); });
   PELLMIRE_REQUIRE(file.has_value());
   const DecodedGif decoded = Decode(*file);
   PELLMIRE_REQUIRE(decoded.version == (transparent ? "GIF89a" : "GIF87a"));
@@ -139,8 +165,8 @@ void CheckDrawnFrameGivesTheSameGif(MemoryFileLayer& files, const SprHeader& hea
   SprFrame drawn = f;
   drawn.Width = static_cast<std::int32_t>(WorkingWidth(f));
   GifEncoderState before, after;
-  const auto a = Landed(files, [&] { return SaveFrameGif(before, header, f, kTarget, true); });
-  const auto b = Landed(files, [&] { return SaveFrameGif(after, header, drawn, kTarget, true); });
+  const auto a = Landed(files, [&] { return WriteGif(before, header, f, kTarget, true); });
+  const auto b = Landed(files, [&] { return WriteGif(after, header, drawn, kTarget, true); });
   PELLMIRE_REQUIRE(a.has_value() && b.has_value() && *a == *b);
 }
 
@@ -148,7 +174,7 @@ void CheckAnimatedGif(GifEncoderState& gif, MemoryFileLayer& files, const SprHea
                       std::int32_t count, bool transparent) {
   int yields = 0;
   const auto file = Landed(files, [&] {
-    return SaveAnimatedGif(gif, header, frames, kTarget, count, transparent, [&] { ++yields; });
+    return WriteAnimation(gif, header, frames, kTarget, count, transparent, [&] { ++yields; });
   });
   PELLMIRE_REQUIRE(file.has_value());
   PELLMIRE_REQUIRE(yields == count);
@@ -248,14 +274,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       PELLMIRE_REQUIRE(w * f.Height >= n && (w - 1) * f.Height < n);
     }
     if (WorkingWidth(f) > kMaxGifSide) {  // refused before anything is written
-      PELLMIRE_REQUIRE(!Landed(files, [&] { return SaveFrameGif(gif, header, f, kTarget, true); }).has_value());
+      PELLMIRE_REQUIRE(!Landed(files, [&] { return WriteGif(gif, header, f, kTarget, true); }).has_value());
       continue;
     }
     spent += Cells(f);
     PELLMIRE_REQUIRE(spent <= 2 * kCellBudget);
     if (affordable == k) ++affordable;
 
-    const auto bmp = Landed(files, [&] { return SaveFrameBmp(header, f, kTarget); });
+    const auto bmp = Landed(files, [&] { return WriteBmp(header, f, kTarget); });
     PELLMIRE_REQUIRE(bmp.has_value());
     CheckBmp(header, f, *bmp);
     CheckStillGif(gif, files, header, f, true);

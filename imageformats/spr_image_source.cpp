@@ -34,7 +34,7 @@ std::optional<LoadedSprite> LoadSprite(std::span<const std::uint8_t> file, std::
   // any pixel is allocated.
   const OpenResult result = LoadSpr(in, sprite.header, sprite.frames, OpenLimits{kMaxDecodedBytes});
   if (result.outcome != OpenOutcome::Opened) {
-    why = WhyNotOpened(result);
+    why = result.reason;
     return std::nullopt;
   }
   if (sprite.header.Count == 0) {

@@ -21,7 +21,7 @@ constexpr std::size_t kPaletteSize = 1024;
 constexpr std::array<std::uint8_t, 4> kSignature = {0x53, 0x50, 0x01, 0x02};  // "SP" 1 2
 constexpr const char* kNoMemory = "There is not enough memory to read the file.";
 
-// Why a file cannot be used, in words for the second line of the open error message. Thrown
+// Why a file cannot be used, in plain words. Thrown
 // and caught inside this file only; callers get an OpenResult.
 struct SprDamaged {
   std::string why;
@@ -31,9 +31,9 @@ struct SprDamaged {
 
 std::string FrameWhat(std::int32_t number) { return "frame " + std::to_string(number); }
 
-OpenResult DamagedResult(const std::string& why) {
-  return {OpenOutcome::Damaged, Warning{kOpenErrorTitle, std::string(kOpenErrorText) + "\n" + why}};
-}
+OpenResult DamagedResult(const std::string& why) { return {OpenOutcome::Damaged, why}; }
+
+constexpr const char* kWrongSignature = "not a sprite file: it does not start with the SPR signature";
 
 // Reads the palette from the last 1024 bytes, then checks the signature. On a mismatch it returns
 // an empty record (Count 0, empty Palette) and sets `wrongSignature`; otherwise it leaves the
@@ -105,7 +105,7 @@ ScanResult WithinBudget(ScanResult scan, const OpenLimits& limits) {
                             " of memory; the limit is " + FormatByteSize(limits.maxDecodedBytes) + ".";
     return {DamagedResult(why), {}};
   }
-  scan.result = {OpenOutcome::Opened, std::nullopt};
+  scan.result = {OpenOutcome::Opened, {}};
   return scan;
 }
 
@@ -132,7 +132,7 @@ bool MemorySprInput::Fetch(std::uint64_t offset, std::uint8_t* into, std::size_t
 
 std::unique_ptr<SprFile> SprFile::Open(const std::string& path, OpenResult& failure) {
   if (path.empty()) {
-    failure = {};
+    failure = {OpenOutcome::NoPath, "empty path"};
     return nullptr;
   }
   // Opened before anything is asked about it, without waiting for a writer, and then checked by
@@ -216,13 +216,13 @@ SprWalk Walk(SprInput& in, bool sizeEach) {
     bool wrongSignature = false;
     walk.scan.index.header = ReadSprHeader(in, wrongSignature);
     if (wrongSignature) {
-      walk.scan.result = {OpenOutcome::WrongSignature, Warning{kOpenErrorTitle, kOpenErrorText}};
+      walk.scan.result = {OpenOutcome::WrongSignature, kWrongSignature};
       return walk;
     }
     const std::int32_t count = walk.scan.index.header.Count;
     // Each record takes at least 6 bytes, so a count the file cannot hold reserves no more.
     walk.scan.index.frames.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(count), in.Remaining() / 6)));
-    walk.scan.result = {OpenOutcome::Opened, std::nullopt};
+    walk.scan.result = {OpenOutcome::Opened, {}};
     for (std::int32_t k = 1; k <= count; ++k) {
       SprIndexEntry entry = WalkFrameRecord(in, k);
       if (sizeEach) {
@@ -307,23 +307,6 @@ OpenResult LoadSpr(SprInput& in, SprHeader& header, SprFrames& frames, const Ope
   header = std::move(scan.index.header);
   frames = std::move(fresh);
   return scan.result;
-}
-
-std::string WhyNotOpened(const OpenResult& result) {
-  switch (result.outcome) {
-    case OpenOutcome::Opened:
-      return "";
-    case OpenOutcome::WrongSignature:
-      return "not a sprite file: it does not start with the SPR signature";
-    case OpenOutcome::NoPath:
-      return "empty path";
-    case OpenOutcome::Damaged:
-      break;
-  }
-  // The warning is the fixed open error, then the reason on its own line.
-  const std::string text = result.warning ? result.warning->text : "";
-  const std::size_t line = text.find('\n');
-  return line == std::string::npos ? "the file cannot be read" : text.substr(line + 1);
 }
 
 OpenResult OpenSpr(const std::string& path, SprHeader& header, SprFrames& frames, const OpenLimits& limits) {

@@ -24,26 +24,17 @@ namespace pellmire {
 enum class OpenOutcome {
   NoPath,          // empty path: nothing happened
   Opened,          // header and frames replaced
-  WrongSignature,  // header and frames replaced by an empty sprite, after the open error warning
-  Damaged,         // the file could not be used: warning set, header and frames untouched
+  WrongSignature,  // header and frames replaced by an empty sprite (the viewer still warns)
+  Damaged,         // the file could not be used: header and frames untouched
 };
 
-// A message for the user; the reader never shows anything itself. The window turns a warning into
-// a message box with the exclamation icon, the converter prints its text.
-struct Warning {
-  std::string title;
-  std::string text;
-};
-
-// What an open found: the outcome, and the warning that goes with a wrong signature or a damaged
-// file (none otherwise).
+// What an open found: the outcome and, for every outcome but Opened, why in plain words on one line
+// ("The file ends inside frame 6."). The reader shows nothing itself: the viewer makes its
+// message box of it, the converter its error line.
 struct OpenResult {
   OpenOutcome outcome = OpenOutcome::NoPath;
-  std::optional<Warning> warning;
+  std::string reason;
 };
-
-inline constexpr const char* kOpenErrorTitle = "Error de apertura";
-inline constexpr const char* kOpenErrorText = "Ocurrió un error mientras se intentaba abrir el fichero";
 
 // An SPR file being read, with a read position.
 // The file is read piece by piece (the palette, then one frame record at a time), so opening a
@@ -164,8 +155,7 @@ SprWalk WalkSpr(SprInput& in);
 std::string SizeSprFrame(SprInput& in, SprIndexEntry& entry);
 ScanResult FinishSprScan(SprWalk walk, const std::vector<std::string>& whys, const OpenLimits& limits = {});
 
-// A frame decoded from its index entry: `frame` when `why` is empty, else why it could not be read
-// (for the second line of the open error message).
+// A frame decoded from its index entry: `frame` when `why` is empty, else why it could not be read.
 struct FrameRead {
   SprFrame frame;
   std::string why;
@@ -178,10 +168,6 @@ FrameRead ReadIndexedFrame(SprInput& in, const SprIndexEntry& entry);
 // file; tests and fuzzers with a MemorySprInput. A caller that must keep its old sprite while it
 // shows the warning reads into fresh records and moves them in afterwards.
 OpenResult LoadSpr(SprInput& in, SprHeader& header, SprFrames& frames, const OpenLimits& limits = {});
-
-// Why an open gave no sprite, in plain words on one line: the reason line of a damaged file's
-// warning, or that the signature is wrong; empty when it Opened.
-std::string WhyNotOpened(const OpenResult& result);
 
 // Opens the SPR file at `path`: header and frames are replaced wholesale unless it is Damaged.
 OpenResult OpenSpr(const std::string& path, SprHeader& header, SprFrames& frames, const OpenLimits& limits = {});

@@ -7,7 +7,7 @@
 #include <QSize>
 
 #include "sprite/spr_records.h"
-#include "viewer/picture_box.h"
+#include "viewer/toolkit/picture_box.h"
 
 namespace pellmire {
 

@@ -17,9 +17,10 @@
 #include "sprite/spr_reader.h"
 #include "viewer/app_texts.h"
 #include "viewer/draw_frame.h"
+#include "viewer/messages.h"
 #include "viewer/palette_window.h"
-#include "viewer/sign_space_text.h"
-#include "viewer/twips.h"
+#include "viewer/toolkit/sign_space_text.h"
+#include "viewer/toolkit/twips.h"
 
 // Resources of a static library are registered by hand: nothing else references them.
 static void InitViewerResources() { Q_INIT_RESOURCE(icons); }
@@ -227,7 +228,7 @@ void Spr::OpenChosen(const FileDialogAnswer& answer) {
   SprFrames frames;
   const OpenResult opened = OpenSpr(answer.FileName, header, frames);
   if (opened.outcome == OpenOutcome::NoPath) return;
-  if (opened.warning) dialogs_.MsgBox(opened.warning->text, MessageIcon::Warning, opened.warning->title);
+  if (const auto message = OpenErrorMessage(opened)) dialogs_.MsgBox(message->text, MessageIcon::Warning, message->title);
   if (opened.outcome == OpenOutcome::Damaged) {
     // The reader has said why; the window stays exactly as it was before the click.
     sprBG_->SetToolTipText(tooltipBefore);

@@ -10,14 +10,14 @@
 
 #include <QWidget>
 
-#include "export/export_command.h"
+#include "viewer/export_command.h"
 #include "sprite/spr_records.h"
-#include "viewer/dialogs.h"
+#include "viewer/toolkit/dialogs.h"
 #include "viewer/draw_frame.h"
-#include "viewer/picture_box.h"
-#include "viewer/status_bar.h"
-#include "viewer/timer.h"
-#include "viewer/toolbar.h"
+#include "viewer/toolkit/picture_box.h"
+#include "viewer/toolkit/status_bar.h"
+#include "viewer/toolkit/timer.h"
+#include "viewer/toolkit/toolbar.h"
 
 class QAction;
 class QKeyEvent;

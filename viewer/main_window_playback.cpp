@@ -1,7 +1,7 @@
 // Frame navigation and playback of the main window: the RepBar buttons and the Fps timer.
 #include "viewer/draw_frame.h"
 #include "viewer/main_window.h"
-#include "viewer/sign_space_text.h"
+#include "viewer/toolkit/sign_space_text.h"
 
 namespace pellmire {
 

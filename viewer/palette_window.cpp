@@ -2,8 +2,8 @@
 
 #include <QCloseEvent>
 
-#include "viewer/sign_space_text.h"
-#include "viewer/twips.h"
+#include "viewer/toolkit/sign_space_text.h"
+#include "viewer/toolkit/twips.h"
 
 namespace pellmire {
 

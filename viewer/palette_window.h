@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "sprite/spr_records.h"
-#include "viewer/picture_box.h"
+#include "viewer/toolkit/picture_box.h"
 
 namespace pellmire {
 

@@ -13,7 +13,8 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "viewer/dialogs.h"
+#include "viewer/app_texts.h"
+#include "viewer/toolkit/dialogs.h"
 #include "viewer/palette_window.h"
 #include "viewer/viewer_program.h"
 
@@ -22,7 +23,7 @@ namespace {
 // The file dialog answers with the sample; messages go to standard error instead of a box.
 class SampleDialogs final : public pellmire::Dialogs {
  public:
-  explicit SampleDialogs(std::string sample) : sample_(std::move(sample)) {}
+  explicit SampleDialogs(std::string sample) : Dialogs(pellmire::kAppTitle), sample_(std::move(sample)) {}
   pellmire::FileDialogAnswer ShowFile(pellmire::FileDialogMode, const pellmire::FileDialogRequest&) override {
     return {sample_, 1};
   }

@@ -2,7 +2,7 @@
 // window, through which every export shares that state.
 #pragma once
 
-#include "export/gif_encoder.h"
+#include "codecs/gif/gif_encoder.h"
 #include "viewer/main_window.h"
 
 namespace pellmire {

@@ -7,7 +7,9 @@
 #include <iostream>
 #include <vector>
 
-#include "export/gif_records.h"
+#include "codecs/gif/gif_records.h"
+#include "sprite/frame_rows.h"
+#include "sprite/palette_colors.h"
 #include "sprite/spr_reader.h"
 
 namespace {
@@ -28,9 +30,9 @@ int main(int argc, char** argv) {
   SprHeader header;
   SprFrames frames;
   const OpenResult opened = OpenSpr(argv[1], header, frames);
-  if (opened.warning) std::cerr << opened.warning->text << '\n';
+  if (!opened.reason.empty()) std::cerr << opened.reason << '\n';
   if (opened.outcome != OpenOutcome::Opened) return 1;
-  const auto table = FillColorTable(header.Palette);
+  const auto table = PaletteRgbTable(header.Palette);
   if (!table) return 1;
   std::cout << "palette ";
   for (const std::uint8_t c : *table) PrintHex(c);

@@ -1,6 +1,6 @@
 // The thumbnailer: how frames fit SIZE x SIZE, and the PNG files of pellmire-export --thumbnail
 // read back by libpng's reader as RGBA, pixel by pixel against the frame and its palette.
-#include "export/thumbnail.h"
+#include "codecs/thumbnail.h"
 
 #include <png.h>
 
@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/converter_thumbnail.h"
-#include "tests/export/export_test_support.h"
+#include "converter/thumbnail_command.h"
+#include "tests/support/test_support.h"
 
 namespace pellmire {
 namespace {
@@ -137,7 +137,7 @@ Outcome Thumbnailer(const std::vector<std::string>& args) {
   std::ostringstream out, err;
   std::vector<std::string> all = {"--thumbnail"};
   all.insert(all.end(), args.begin(), args.end());
-  const int code = app::RunThumbnail(all, out, err);
+  const int code = converter::RunThumbnail(all, out, err);
   return {code, out.str(), err.str()};
 }
 

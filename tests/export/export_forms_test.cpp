@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "export/export_command.h"
 #include "export/export_forms.h"
-#include "export/frame_parallel.h"
-#include "export/gif_writer.h"
-#include "export/png_frames.h"
-#include "tests/export/export_test_support.h"
+#include "export/write_export.h"
+#include "parallel/in_order.h"
+#include "codecs/gif/gif_files.h"
+#include "codecs/png/png_frames.h"
+#include "tests/support/test_support.h"
 #include "tools/png_readback.h"
 
 namespace pellmire {
@@ -21,7 +21,6 @@ using testing_support::ReadFileBytes;
 using testing_support::TempDir;
 
 TEST(ExportForms, TheDialogIsMadeFromTheTable) {
-  EXPECT_EQ(ExportDialogFilter(), kExportFilter);
   const std::vector<std::pair<int, std::string>> entries = {
       {1, "bmp"}, {2, "gif89a"}, {3, "gif87a"}, {4, "all-bmp"}, {5, "all-gif89a"}, {6, "all-gif87a"},
       {7, "anim-transparent"}, {8, "anim-opaque"}};
@@ -91,8 +90,8 @@ TEST_F(FrameParallel, AnimationAndBatchMatchOneByOneFromAnyCount) {
     serial.SkipImages(start);
     parallel.SkipImages(start);
     int yields = 0;
-    ASSERT_TRUE(SaveAnimatedGif(serial, sprite.header, sprite.frames, dir.Path("one.gif"), 700, true, {}).ok);
-    ASSERT_TRUE(SaveAnimatedGif(parallel, sprite.header, sprite.frames, dir.Path("many.gif"), 700, true,
+    ASSERT_TRUE(testing_support::WriteAnimation(serial, sprite.header, sprite.frames, dir.Path("one.gif"), 700, true, {}).ok);
+    ASSERT_TRUE(testing_support::WriteAnimation(parallel, sprite.header, sprite.frames, dir.Path("many.gif"), 700, true,
                                 [&yields] { ++yields; }, 8)
                     .ok);
     EXPECT_EQ(ReadFileBytes(dir.Path("one.gif")), ReadFileBytes(dir.Path("many.gif")));

@@ -42,7 +42,7 @@ TEST(ScanSpr, SizesEveryRecordAndDecodesEachFrameAsLoadSprDoes) {
   MemorySprInput in(file);
   const ScanResult scan = ScanSpr(in);
   ASSERT_EQ(scan.result.outcome, OpenOutcome::Opened);
-  EXPECT_FALSE(scan.result.warning);
+  EXPECT_TRUE(scan.result.reason.empty());
   EXPECT_EQ(scan.index.header.Count, 3);
   EXPECT_EQ(scan.index.header.Palette, ConvertPalette(RampFilePalette()));
   ASSERT_EQ(scan.index.frames.size(), 3u);
@@ -83,15 +83,14 @@ TEST(ScanSpr, AShortFrameCountsItsWholeGrid) {
   EXPECT_EQ(scan.index.frames[0].DecodedBytes, 24u);  // 3 rows of 8
 }
 
-TEST(ScanSpr, WrongSignatureGivesAnEmptyIndexAndTheWarning) {
+TEST(ScanSpr, WrongSignatureGivesAnEmptyIndexAndItsReason) {
   tools::SprLayout layout;
   layout.Signature[0] = 'X';
   const Bytes file = BuildSpr(kThreeFrames, RampFilePalette(), layout);
   MemorySprInput in(file);
   const ScanResult scan = ScanSpr(in);
   EXPECT_EQ(scan.result.outcome, OpenOutcome::WrongSignature);
-  ASSERT_TRUE(scan.result.warning);
-  EXPECT_EQ(scan.result.warning->text, kOpenErrorText);
+  EXPECT_EQ(scan.result.reason, "not a sprite file: it does not start with the SPR signature");
   EXPECT_EQ(scan.index.header, SprHeader{});
   EXPECT_TRUE(scan.index.frames.empty());
 }
@@ -178,13 +177,11 @@ TEST_P(BudgetTest, RefusesBeforeAllocatingAndKeepsTheCallersSprite) {
   const OpenResult opened = LoadSpr(in, header, frames, OpenLimits{GetParam().limit});
   if (GetParam().why.empty()) {
     EXPECT_EQ(opened.outcome, OpenOutcome::Opened);
-    EXPECT_FALSE(opened.warning);
+    EXPECT_TRUE(opened.reason.empty());
     return;
   }
   EXPECT_EQ(opened.outcome, OpenOutcome::Damaged);
-  ASSERT_TRUE(opened.warning);
-  EXPECT_EQ(opened.warning->title, "Error de apertura");
-  EXPECT_EQ(opened.warning->text, "Ocurrió un error mientras se intentaba abrir el fichero\n" + GetParam().why);
+  EXPECT_EQ(opened.reason, GetParam().why);
   EXPECT_EQ(header, headerBefore);
   EXPECT_EQ(frames, framesBefore);
 }
@@ -218,8 +215,7 @@ TEST(Budget, OpenSprRefusesAFileOnDiskTheSameWay) {
   const OpenResult opened = OpenSpr(path.string(), header, frames);
   std::filesystem::remove(path);
   EXPECT_EQ(opened.outcome, OpenOutcome::Damaged);
-  ASSERT_TRUE(opened.warning);
-  EXPECT_NE(opened.warning->text.find("\nThe frames would take 2 GB of memory; the limit is 1 GB."), std::string::npos);
+  EXPECT_EQ(opened.reason, "The frames would take 2 GB of memory; the limit is 1 GB.");
   EXPECT_TRUE(frames.empty());
 }
 
@@ -232,14 +228,13 @@ TEST(SprFile, OpensOnlyRegularFilesAndNeverWaits) {
     OpenResult failure;
     EXPECT_EQ(SprFile::Open(path, failure), nullptr) << path;
     EXPECT_EQ(failure.outcome, OpenOutcome::Damaged);
-    ASSERT_TRUE(failure.warning);
-    EXPECT_EQ(failure.warning->text, std::string(kOpenErrorText) + "\n\"" + path + "\" is not a regular file.");
+    EXPECT_EQ(failure.reason, "\"" + path + "\" is not a regular file.");
   }
   std::filesystem::remove(fifo);
   OpenResult none;
   EXPECT_EQ(SprFile::Open("", none), nullptr);
   EXPECT_EQ(none.outcome, OpenOutcome::NoPath);
-  EXPECT_FALSE(none.warning);
+  EXPECT_EQ(none.reason, "empty path");
 }
 
 // --- Sizes in words -----------------------------------------------------------------------------

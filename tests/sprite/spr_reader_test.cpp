@@ -19,7 +19,7 @@ using tools::BuildSpr;
 using tools::RampFilePalette;
 using tools::SprLayout;
 
-// Writes fixtures to a fresh folder and opens them as a user would, capturing every warning.
+// Writes fixtures to a fresh folder and opens them as a user would, capturing every reason given.
 class SprReaderTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -40,14 +40,16 @@ class SprReaderTest : public testing::Test {
 
   OpenOutcome Open(const std::string& path) {
     const OpenResult opened = OpenSpr(path, header_, frames_);
-    if (opened.warning) warnings_.push_back(*opened.warning);
+    if (opened.outcome == OpenOutcome::WrongSignature || opened.outcome == OpenOutcome::Damaged) {
+      reasons_.push_back(opened.reason);
+    }
     return opened.outcome;
   }
 
   std::filesystem::path dir_;
   SprHeader header_;
   SprFrames frames_;
-  std::vector<Warning> warnings_;
+  std::vector<std::string> reasons_;
 };
 
 const std::vector<ArtFrame> kThreeFrames = {
@@ -58,7 +60,7 @@ const std::vector<ArtFrame> kThreeFrames = {
 
 TEST_F(SprReaderTest, ValidFileFillsHeaderAndCountPlusOneFrames) {
   ASSERT_EQ(Open(Write("three.spr", BuildSpr(kThreeFrames, RampFilePalette()))), OpenOutcome::Opened);
-  EXPECT_TRUE(warnings_.empty());
+  EXPECT_TRUE(reasons_.empty());
   EXPECT_EQ(header_.Count, 3);
   EXPECT_EQ(header_.Palette, ConvertPalette(RampFilePalette()));
   ASSERT_EQ(frames_.size(), 4u);  // bounds 0 to Count
@@ -81,9 +83,8 @@ TEST_F(SprReaderTest, WrongSignatureWarnsOnceAndOpensAnEmptySprite) {
   layout.Signature[3] = 0x01;
   ASSERT_EQ(Open(Write("three.spr", BuildSpr(kThreeFrames, RampFilePalette()))), OpenOutcome::Opened);
   ASSERT_EQ(Open(Write("swapped.spr", BuildSpr(kThreeFrames, RampFilePalette(), layout))), OpenOutcome::WrongSignature);
-  ASSERT_EQ(warnings_.size(), 1u);
-  EXPECT_EQ(warnings_[0].title, "Error de apertura");
-  EXPECT_EQ(warnings_[0].text, "Ocurrió un error mientras se intentaba abrir el fichero");
+  ASSERT_EQ(reasons_.size(), 1u);
+  EXPECT_EQ(reasons_[0], "not a sprite file: it does not start with the SPR signature");
   EXPECT_EQ(header_, SprHeader{});
   EXPECT_EQ(frames_, SprFrames{SprFrame{}});
 }
@@ -95,7 +96,7 @@ TEST_F(SprReaderTest, EmptyPathChangesNothing) {
   EXPECT_EQ(Open(""), OpenOutcome::NoPath);
   EXPECT_EQ(header_, header);
   EXPECT_EQ(frames_, frames);
-  EXPECT_TRUE(warnings_.empty());
+  EXPECT_TRUE(reasons_.empty());
 }
 
 TEST_F(SprReaderTest, BytesBetweenFramesAndPaletteAreIgnored) {
@@ -153,7 +154,7 @@ TEST_F(SprReaderTest, SizesPastSixteenBitPositionsLoad) {
   EXPECT_EQ((Bytes(frames_[2].Pixels.begin(), frames_[2].Pixels.end() - 1)), noise);
 }
 
-// Every kind of damage: the warning carries a second line, and the open sprite survives.
+// Every kind of damage: the open gives its reason, and the open sprite survives.
 struct DamageCase {
   std::string name;
   Bytes file;
@@ -180,9 +181,8 @@ TEST_P(DamagedFileTest, WarnsWithAReasonAndKeepsTheOpenSprite) {
   const SprFrames frames = frames_;
 
   EXPECT_EQ(Open(Write("bad.spr", GetParam().file)), OpenOutcome::Damaged);
-  ASSERT_EQ(warnings_.size(), 1u);
-  EXPECT_EQ(warnings_[0].title, "Error de apertura");
-  EXPECT_EQ(warnings_[0].text, "Ocurrió un error mientras se intentaba abrir el fichero\n" + GetParam().why);
+  ASSERT_EQ(reasons_.size(), 1u);
+  EXPECT_EQ(reasons_[0], GetParam().why);
   EXPECT_EQ(header_, header);
   EXPECT_EQ(frames_, frames);
 }
@@ -216,11 +216,11 @@ TEST_F(SprReaderTest, MissingFileAndFolderAreDamagedWithTheirReason) {
   const std::string missing = (dir_ / "missing.spr").string();
   EXPECT_EQ(Open(missing), OpenOutcome::Damaged);
   EXPECT_EQ(Open(dir_.string()), OpenOutcome::Damaged);
-  ASSERT_EQ(warnings_.size(), 2u);
-  EXPECT_EQ(warnings_[0].text, "Ocurrió un error mientras se intentaba abrir el fichero\n\"" + missing +
+  ASSERT_EQ(reasons_.size(), 2u);
+  EXPECT_EQ(reasons_[0], "\"" + missing +
                                    "\" cannot be opened: No such file or directory.");
-  EXPECT_EQ(warnings_[1].text,
-            "Ocurrió un error mientras se intentaba abrir el fichero\n\"" + dir_.string() + "\" is a folder, not a file.");
+  EXPECT_EQ(reasons_[1],
+            "\"" + dir_.string() + "\" is a folder, not a file.");
   EXPECT_EQ(frames_, frames);
 }
 
@@ -228,9 +228,9 @@ TEST_F(SprReaderTest, PipeIsRefusedWithoutWaitingForAWriter) {
   const std::string pipe = (dir_ / "pipe.spr").string();
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   EXPECT_EQ(Open(pipe), OpenOutcome::Damaged);
-  ASSERT_EQ(warnings_.size(), 1u);
-  EXPECT_EQ(warnings_[0].text,
-            "Ocurrió un error mientras se intentaba abrir el fichero\n\"" + pipe + "\" is not a regular file.");
+  ASSERT_EQ(reasons_.size(), 1u);
+  EXPECT_EQ(reasons_[0],
+            "\"" + pipe + "\" is not a regular file.");
 }
 
 TEST(LoadSpr, ReadsAnInMemoryImageLikeAFile) {

@@ -11,6 +11,7 @@
 
 #include "sprite/spr_reader.h"
 #include "viewer/app_texts.h"
+#include "viewer/messages.h"
 #include "viewer/palette_window.h"
 #include "viewer_fixture.h"
 

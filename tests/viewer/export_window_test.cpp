@@ -21,17 +21,18 @@
 #include <QToolButton>
 
 #include "export/batch_file_name.h"
-#include "export/bmp_writer.h"
-#include "export/export_command.h"
-#include "export/file_layer.h"
-#include "export/gif_encoder.h"
-#include "export/gif_writer.h"
+#include "codecs/bmp/bmp_file.h"
+#include "viewer/export_command.h"
+#include "safefile/file_layer.h"
+#include "codecs/gif/gif_encoder.h"
+#include "codecs/gif/gif_files.h"
 #include "tools/gif_readback.h"
 #include "viewer/app_texts.h"
-#include "viewer/dialogs.h"
-#include "viewer/file_filter.h"
+#include "viewer/toolkit/dialogs.h"
+#include "viewer/toolkit/file_filter.h"
 #include "viewer/palette_window.h"
 #include "viewer/viewer_program.h"
+#include "tests/support/test_support.h"
 #include "viewer_fixture.h"
 
 using namespace pellmire;
@@ -638,7 +639,7 @@ void ExportWindowTest::saveDialogAsksBeforeReplacing() {
   const QString existing = dir.filePath("walk.gif");
   std::ofstream(existing.toStdString()) << "old";
 
-  QtDialogs dialogs;
+  QtDialogs dialogs(kAppTitle);
   QStringList asked;
   int replies = 0;  // the first question is answered No, the second Yes
   QStringList labelsShown;
@@ -770,7 +771,7 @@ void ExportWindowTest::busyFramingInItsOrder() {
   QCOMPARE(v.dialogs.Messages().size(), std::size_t{1});
 }
 
-// The program's one encoder state, as app/viewer_main.cpp wires it: the image count carries over
+// The program's one encoder state, as viewer/viewer_main.cpp wires it: the image count carries over
 // from export to export, past the wrap of the 512th image, and every dialog entry writes its form.
 // The model replays the same exports through the writers with one state of its own.
 void ExportWindowTest::programWiringSharesOneEncoderState() {
@@ -794,10 +795,10 @@ void ExportWindowTest::programWiringSharesOneEncoderState() {
       const std::string want = expected.filePath("model").toStdString();
       const SprFrame& frame = entry <= 3 ? frames[0] : frames[i];
       switch (entry) {
-        case 1: case 4: QVERIFY(SaveFrameBmp(header, frame, want).ok); break;
-        case 2: case 5: QVERIFY(SaveFrameGif(model, header, frame, want, true).ok); break;
-        case 3: case 6: QVERIFY(SaveFrameGif(model, header, frame, want, false).ok); break;
-        default: QVERIFY(SaveAnimatedGif(model, header, frames, want, 200, entry == 7, {}).ok); break;
+        case 1: case 4: QVERIFY(testing_support::WriteBmp(header, frame, want).ok); break;
+        case 2: case 5: QVERIFY(testing_support::WriteGif(model, header, frame, want, true).ok); break;
+        case 3: case 6: QVERIFY(testing_support::WriteGif(model, header, frame, want, false).ok); break;
+        default: QVERIFY(testing_support::WriteAnimation(model, header, frames, want, 200, entry == 7, {}).ok); break;
       }
       const std::string got = out.filePath(QString::fromStdString(written[i])).toStdString();
       QVERIFY2(ReadFile(got) == ReadFile(want), got.c_str());

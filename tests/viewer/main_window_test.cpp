@@ -8,9 +8,10 @@
 #include <QMenu>
 #include <QTest>
 
-#include "export/export_command.h"
+#include "viewer/export_command.h"
 #include "sprite/spr_reader.h"
 #include "viewer/app_texts.h"
+#include "viewer/messages.h"
 #include "viewer/palette_window.h"
 #include "viewer_fixture.h"
 

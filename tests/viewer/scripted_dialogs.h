@@ -5,12 +5,14 @@
 #include <functional>
 #include <vector>
 
-#include "viewer/dialogs.h"
+#include "viewer/app_texts.h"
+#include "viewer/toolkit/dialogs.h"
 
 namespace pellmire {
 
 class ScriptedDialogs final : public Dialogs {
  public:
+  ScriptedDialogs() : Dialogs(kAppTitle) {}
   struct FileShow {
     FileDialogMode mode;
     FileDialogRequest request;

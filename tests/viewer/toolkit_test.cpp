@@ -11,14 +11,14 @@
 #include <QToolButton>
 
 #include "viewer/app_texts.h"
-#include "viewer/file_filter.h"
+#include "viewer/toolkit/file_filter.h"
 #include "viewer/palette_window.h"
-#include "viewer/picture_box.h"
+#include "viewer/toolkit/picture_box.h"
 #include "tests/viewer/scripted_dialogs.h"
-#include "viewer/sign_space_text.h"
-#include "viewer/status_bar.h"
-#include "viewer/timer.h"
-#include "viewer/toolbar.h"
+#include "viewer/toolkit/sign_space_text.h"
+#include "viewer/toolkit/status_bar.h"
+#include "viewer/toolkit/timer.h"
+#include "viewer/toolkit/toolbar.h"
 
 using namespace pellmire;
 
@@ -233,7 +233,7 @@ void ToolkitTest::paletteWindowCannotBeClosed() {
 void ToolkitTest::qtDialogsKeepTimersRunning() {
   // A timer keeps ticking behind Qt's modal boxes; from its third tick on it answers the box as
   // soon as the box is up.
-  QtDialogs dialogs;
+  QtDialogs dialogs(kAppTitle);
   Timer timer(5);
   int ticks = 0;
   bool answered = false;
@@ -311,7 +311,7 @@ void ToolkitTest::boxesTakeTheFocusAndGiveItBack() {
   owner.show();
   owner.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&owner));
-  QtDialogs dialogs(&owner);
+  QtDialogs dialogs(kAppTitle, &owner);
   QStringList seen;
   QTimer driver;
   driver.setInterval(5);

@@ -8,7 +8,7 @@
 
 #include <QTemporaryDir>
 
-#include "export/gif_encoder.h"
+#include "codecs/gif/gif_encoder.h"
 #include "sprite/frame_unpack.h"
 #include "tools/spr_builder.h"
 #include "viewer/main_window.h"

@@ -1,0 +1,163 @@
+#include "converter/batch_run.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <unordered_set>
+
+#include "sprite/streamed_sprite.h"
+#include "converter/progress.h"
+#include "safefile/durable_batch.h"
+#include "codecs/gif/gif_encoder.h"
+#include "export/write_export.h"
+#include "safefile/replacing_file.h"
+#include "parallel/worker_pool.h"
+
+namespace pellmire::converter {
+
+namespace {
+
+std::string Failure(const std::string& path, const std::string& why) { return "pellmire-export: " + path + ": " + why; }
+
+// The output folders this run has made sure of: each is looked up once, not once per input.
+class FoldersMade {
+ public:
+  // Creates the folder and those above it as needed; "" or why it could not.
+  std::string Make(const std::filesystem::path& folder) {
+    const std::string key = folder.string();
+    {
+      const std::lock_guard lock(mutex_);
+      if (made_.count(key) != 0) return {};
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return ec.message();
+    const std::lock_guard lock(mutex_);
+    made_.insert(key);
+    return {};
+  }
+
+ private:
+  std::mutex mutex_;
+  std::unordered_set<std::string> made_;
+};
+
+// One input to its files: empty on success, else its failure line. `written` gets the path of
+// every file it wrote (still waiting for its group's rename, maybe).
+std::string ConvertOne(const InputFile& input, const BatchSettings& settings, std::int32_t threads,
+                       DurableBatch& batch, FoldersMade& folders, std::vector<std::string>& written) {
+  OpenResult opened;
+  const auto sprite = StreamedSprite::Open(input.path, OpenLimits{settings.maxDecoded}, opened, threads);
+  if (!sprite || opened.outcome != OpenOutcome::Opened) return Failure(input.path, opened.reason);
+  const SprHeader& header = sprite->Header();
+  const FrameSource& frames = *sprite;
+
+  const ExportFormInfo& form = FormInfo(settings.form);
+  if (form.scope == FormScope::OneFrame && settings.frame > header.Count) {
+    return Failure(input.path, "there is no frame " + std::to_string(settings.frame) + ": the sprite has " +
+                                   std::to_string(header.Count) + (header.Count == 1 ? " frame" : " frames"));
+  }
+  const std::string path = OutputPathFor(settings.outDir, input, form);
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (const std::string why = folders.Make(folder); !why.empty()) return Failure(folder.string(), why);
+
+  GifEncoderState gif;  // fresh for every input, as a run of the one-file form would be
+  ExportJob job{settings.form, path, settings.frame, header.Count};
+  job.png = settings.png;
+  job.threads = threads;
+  job.filesOnWorkers = true;
+  job.batch = &batch;
+  const WriteResult result =
+      WriteExport(gif, header, frames, job, {}, [&](const std::string& file) { written.push_back(file); });
+  if (!result.ok) return Failure(result.path, result.reason);
+  return {};
+}
+
+}  // namespace
+
+int RunBatch(const InputList& inputs, const BatchSettings& settings, std::ostream& err) {
+  const ExportFormInfo& form = FormInfo(settings.form);
+  const std::vector<std::string> collisions = FindCollisions(inputs.files, settings.outDir, form);
+  if (!collisions.empty()) {
+    for (const std::string& line : collisions) err << "pellmire-export: " << line << '\n';
+    err << "pellmire-export: nothing written\n";
+    return 1;
+  }
+
+  const auto total = static_cast<std::int64_t>(inputs.files.size() + inputs.problems.size());
+  ProgressLine progress(err, total, settings.progress && total > 1 && !settings.quiet);
+  std::atomic<std::int64_t> failed{0};
+  for (const InputProblem& p : inputs.problems) {
+    progress.Message(Failure(p.path, p.why));
+    progress.FileDone();
+    ++failed;
+  }
+
+  // Inputs go to the workers one at a time; the threads left over encode frames inside them.
+  const auto n = static_cast<std::int32_t>(inputs.files.size());
+  const std::int32_t workers = std::max(1, std::min(settings.threads, n));
+  const std::int32_t inner = std::max(1, settings.threads / workers);
+  std::atomic<std::int32_t> next{0};
+  // The files wait for one sync per group of files, and are renamed after it; an input is done
+  // (counted, its failures printed) once every file it wrote has its name or has failed.
+  DurableBatch batch;
+  FoldersMade folders;
+  struct Pending {
+    std::atomic<std::size_t> left{0};
+    std::atomic<bool> failed{false};
+  };
+  const auto settled = [&](Pending& p) {
+    if (p.left.fetch_sub(1) != 1) return;
+    if (p.failed.load()) ++failed;
+    progress.FileDone();
+  };
+  const auto work = [&] {
+    for (;;) {
+      const std::int32_t i = next.fetch_add(1);
+      if (i >= n) return;
+      const InputFile& input = inputs.files[static_cast<std::size_t>(i)];
+      std::string line;
+      std::vector<std::string> written;
+      try {
+        line = ConvertOne(input, settings, inner, batch, folders, written);
+      } catch (const std::bad_alloc&) {  // this input fails, the rest go on
+        line = Failure(input.path, "Not enough memory");
+      } catch (const std::exception& e) {
+        line = Failure(input.path, e.what());
+      }
+      const auto pending = std::make_shared<Pending>();
+      pending->left = written.size() + 1;
+      if (!line.empty()) {
+        pending->failed = true;
+        progress.Message(line);
+      }
+      for (const std::string& file : written) {
+        batch.WhenSettled(file, [&, pending](const WriteResult& r) {
+          if (!r.ok) {
+            pending->failed = true;
+            progress.Message(Failure(r.path, r.reason));
+          }
+          settled(*pending);
+        });
+      }
+      settled(*pending);
+    }
+  };
+  // On the process's workers beside this thread; with none to be had, this thread does it all.
+  RunBeside(workers - 1, work, work);
+  batch.Settle();
+  progress.Finish();
+
+  const std::int64_t bad = failed.load();
+  const std::int64_t good = total - bad;
+  if (!settings.quiet) {
+    err << good << (good == 1 ? " file" : " files") << " converted, " << bad << " failed\n";
+  }
+  return bad > 0 ? 1 : 0;
+}
+
+}  // namespace pellmire::converter

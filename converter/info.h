@@ -1,0 +1,24 @@
+// `pellmire-export --info`: what the reader makes of a sprite file, one fact per line, or with
+// --json one JSON object a line per input for scripts.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "converter/inputs.h"
+#include "sprite/spr_reader.h"
+
+namespace pellmire::converter {
+
+// Prints "frames: N", "palette: yes|no" and one "frame K: WxH packed P stride S" line per frame.
+// Returns the process exit code: 0 when the file was read, 1 on a wrong signature or damage.
+int PrintSpriteInfo(const std::string& path, std::ostream& out, std::ostream& err,
+                    std::uint64_t maxDecoded = kDefaultMaxDecoded);
+
+// One line per input: {"path": P, "frames": N, "palette": true|false, "frame_list": [{"number",
+// "width", "height", "packed", "stride"}, ...]}, or {"path": P, "error": WHY} for an input that
+// cannot be read (whose failure line also goes to `err`). Exit code 1 when any input failed.
+int PrintSpriteInfoJson(const InputList& inputs, std::ostream& out, std::ostream& err,
+                        std::uint64_t maxDecoded = kDefaultMaxDecoded);
+
+}  // namespace pellmire::converter

@@ -1,0 +1,126 @@
+#include "converter/inputs.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+#include "export/batch_file_name.h"
+
+namespace pellmire::converter {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string NameOf(const std::string& path) {
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  const std::size_t slash = p.rfind('/');
+  return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+std::string WithoutSprEnding(const std::string& relative) {
+  return HasSprEnding(NameOf(relative)) ? relative.substr(0, relative.size() - 4) : relative;
+}
+
+void SearchFolder(const std::string& folder, InputList& list) {
+  std::vector<InputFile> found;
+  std::error_code ec;
+  fs::recursive_directory_iterator it(folder, fs::directory_options::none, ec);
+  if (ec) {
+    list.problems.push_back({folder, ec.message()});
+    return;
+  }
+  for (const fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) break;
+    const fs::directory_entry& entry = *it;
+    std::error_code kind;
+    if (entry.is_directory(kind)) {
+      // A folder that cannot be entered would end the whole search (the iterator gives up at
+      // the first): it fails alone, by its own path, and the search goes on beside it.
+      if (it.recursion_pending() && !entry.is_symlink(kind)) {
+        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+          list.problems.push_back({entry.path().string(), std::strerror(errno)});
+          it.disable_recursion_pending();
+        } else {
+          ::close(fd);
+        }
+      }
+      continue;
+    }
+    if (!HasSprEnding(entry.path().filename().string())) continue;
+    std::string path = entry.path().string();
+    found.push_back({path, entry.path().lexically_relative(folder).string()});
+  }
+  if (ec) list.problems.push_back({folder, ec.message()});
+  std::sort(found.begin(), found.end(), [](const InputFile& a, const InputFile& b) { return a.relative < b.relative; });
+  list.files.insert(list.files.end(), found.begin(), found.end());
+}
+
+}  // namespace
+
+bool HasSprEnding(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string end = name.substr(name.size() - 4);
+  std::transform(end.begin(), end.end(), end.begin(),
+                 [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+  return end == ".spr";
+}
+
+void CollectInputs(const std::vector<std::string>& operands, InputList& list) {
+  for (const std::string& operand : operands) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(operand, ec);
+    if (fs::is_directory(status)) {
+      SearchFolder(operand, list);
+    } else if (!fs::exists(status)) {
+      list.problems.push_back({operand, ec ? ec.message() : "No such file or directory"});
+    } else {
+      list.files.push_back({operand, NameOf(operand)});
+    }
+  }
+}
+
+std::vector<std::string> SplitFileList(const std::string& text, bool nulSeparated) {
+  std::vector<std::string> paths;
+  const char separator = nulSeparated ? '\0' : '\n';
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(separator, start);
+    if (end == std::string::npos) end = text.size();
+    std::string path = text.substr(start, end - start);
+    if (!nulSeparated && !path.empty() && path.back() == '\r') path.pop_back();
+    if (!path.empty()) paths.push_back(std::move(path));
+    start = end + 1;
+  }
+  return paths;
+}
+
+std::string OutputPathFor(const std::string& outDir, const InputFile& input, const ExportFormInfo& form) {
+  std::string dir = outDir;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir + "/" + WithoutSprEnding(input.relative) + form.extension;
+}
+
+std::vector<std::string> FindCollisions(const std::vector<InputFile>& files, const std::string& outDir,
+                                        const ExportFormInfo& form) {
+  // Every file an input writes is named from its output path, so equal paths are the collisions.
+  std::map<std::string, const InputFile*> seen;
+  std::vector<std::string> lines;
+  for (const InputFile& f : files) {
+    std::string out = fs::path(OutputPathFor(outDir, f, form)).lexically_normal().string();
+    if (form.scope == FormScope::EveryFrame) out = BatchFileName(out, 1, form.extension);
+    const auto [it, fresh] = seen.emplace(out, &f);
+    if (!fresh) lines.push_back(it->second->path + " and " + f.path + " would both write " + out);
+  }
+  return lines;
+}
+
+}  // namespace pellmire::converter

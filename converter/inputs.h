@@ -1,0 +1,50 @@
+// The inputs of a many-file run: files given, folders searched, and lists read; and where each
+// one's files go.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "export/export_forms.h"
+
+namespace pellmire::converter {
+
+struct InputFile {
+  std::string path;      // as found: what failure lines name
+  std::string relative;  // R: its path in the folder it was found in, or its name when given itself
+};
+
+// An input that could not be looked at (a missing file, an unreadable folder).
+struct InputProblem {
+  std::string path;
+  std::string why;
+};
+
+struct InputList {
+  std::vector<InputFile> files;
+  std::vector<InputProblem> problems;
+};
+
+// True when the name ends in ".spr", in any case.
+bool HasSprEnding(const std::string& name);
+
+// Each operand is a file (taken whatever its name) or a folder, searched recursively for files
+// whose name ends in .spr, in name order. Symbolic links to files are followed, links to
+// folders are not (a link loop cannot trap the search).
+void CollectInputs(const std::vector<std::string>& operands, InputList& list);
+
+// Splits a --files-from list: one path a line (a carriage return before the newline is dropped,
+// empty lines are skipped), or NUL-separated.
+std::vector<std::string> SplitFileList(const std::string& text, bool nulSeparated);
+
+// Where an input's files go: DIR/R with a .spr ending (any case) cut off, plus the form's
+// extension. The numbered forms name their files from this path like the Export command's
+// batch names (DIR/R-01.gif, ...).
+std::string OutputPathFor(const std::string& outDir, const InputFile& input, const ExportFormInfo& form);
+
+// The inputs that would write the same files, as "A and B would both write PATH" lines.
+std::vector<std::string> FindCollisions(const std::vector<InputFile>& files, const std::string& outDir,
+                                        const ExportFormInfo& form);
+
+}  // namespace pellmire::converter

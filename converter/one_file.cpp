@@ -1,0 +1,95 @@
+#include "converter/one_file.h"
+
+#include <new>
+#include <optional>
+#include <ostream>
+
+#include "converter/command_line.h"
+#include "sprite/streamed_sprite.h"
+#include "safefile/durable_batch.h"
+#include "codecs/gif/gif_encoder.h"
+#include "export/write_export.h"
+#include "safefile/replacing_file.h"
+#include "sprite/spr_reader.h"
+
+namespace pellmire::converter {
+
+std::optional<ExportForm> ParseExportForm(std::string_view text) { return ParseFormName(std::string(text)); }
+
+std::optional<ExportArgs> ParseExportArgs(const std::vector<std::string>& args, std::string& error) {
+  const auto cmd = ParseCommand(args, error);
+  if (!cmd) return std::nullopt;
+  if (cmd->mode != ConverterMode::OneFile) {
+    error = "not the one-file form --form FORM [--frame K] INPUT.spr OUTPUT";
+    return std::nullopt;
+  }
+  return ExportArgs{cmd->form, cmd->frame, cmd->operands[0], cmd->operands[1]};
+}
+
+int RunExport(const ExportArgs& args, std::ostream& out, std::ostream& err) { return RunExport(args, {}, out, err); }
+
+int RunExport(const ExportArgs& args, const ExportSettings& settings, std::ostream& out, std::ostream& err) {
+  OpenResult opened;
+  const auto sprite = StreamedSprite::Open(args.input, OpenLimits{settings.maxDecoded}, opened, settings.threads);
+  if (!sprite || opened.outcome != OpenOutcome::Opened) {
+    err << "pellmire-export: " << args.input << ": " << opened.reason << '\n';
+    return 1;
+  }
+  const SprHeader& header = sprite->Header();
+  const FrameSource& frames = *sprite;
+
+  const ExportFormInfo& form = FormInfo(args.form);
+  if (form.scope == FormScope::OneFrame && args.frame > header.Count) {
+    err << "pellmire-export: there is no frame " << args.frame << ": the sprite has " << header.Count
+        << (header.Count == 1 ? " frame\n" : " frames\n");
+    return 2;
+  }
+  GifEncoderState gif;
+  ExportJob job{args.form, args.output, args.frame, header.Count};
+  job.png = settings.png;
+  job.threads = settings.threads;
+  job.filesOnWorkers = true;
+  // "-" is standard output (the one file of a form that writes one file), written in place as
+  // the frames are encoded; the file list then stays off it.
+  const bool toStdout = args.output == "-";
+  if (toStdout) job.path = kStandardOutputTarget;
+  WriteResult result;
+  // A numbered file's path is printed once the file has its name, in frame order; the first
+  // file that fails, now or when its group is settled, ends the list and is the one reported.
+  WriteResult firstLost = WriteResult::Success(job.path);
+  {
+    // The numbered files: one sync for a group of files, not one each. A form that writes one
+    // file syncs it and its folder itself, before the run reports.
+    std::optional<DurableBatch> batch;
+    if (form.scope == FormScope::EveryFrame) job.batch = &batch.emplace();
+    try {
+      result = WriteExport(gif, header, frames, job, {}, [&](const std::string& path) {
+        const auto report = [&, path](const WriteResult& named) {
+          if (!firstLost.ok) return;
+          if (!named.ok) {
+            firstLost = named;
+          } else if (!settings.quiet && !toStdout) {
+            out << path << '\n';
+          }
+        };
+        if (batch) {
+          batch->WhenSettled(path, report);
+        } else {
+          report(WriteResult::Success(path));
+        }
+      });
+    } catch (const std::bad_alloc&) {
+      // The budget keeps every image small enough; a machine short of memory still gets a reason.
+      result = WriteResult::Failure(job.path, "Not enough memory");
+    }
+    if (batch) batch->Settle();
+  }
+  if (!firstLost.ok) result = firstLost;
+  if (!result.ok) {
+    err << "pellmire-export: " << result.path << ": " << result.reason << '\n';
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace pellmire::converter

@@ -1,0 +1,159 @@
+#include "export/write_export.h"
+
+#include <algorithm>
+
+#include "codecs/gif/gif_files.h"
+#include "codecs/gif/gif_in_order.h"
+#include "export/batch_file_name.h"
+#include "export/sheet_files.h"
+#include "export/still_files.h"
+#include "safefile/replacing_file.h"
+
+namespace pellmire {
+
+namespace {
+
+bool IsFormKnown(ExportForm form) {
+  for (const ExportFormInfo& f : kExportForms) {
+    if (f.form == form) return true;
+  }
+  return false;
+}
+
+WriteResult Reported(WriteResult result, const FileWrittenSink& written) {
+  if (result.ok && written) written(result.path);
+  return result;
+}
+
+ByteSink SinkOf(ReplacingFile& file) {
+  return [&file](std::span<const std::uint8_t> bytes) { file.Append(bytes); };
+}
+
+// Frame K as its form's one file. The target is opened before anything is encoded: a file that
+// cannot be opened was never encoded, as far as the image count goes.
+WriteResult WriteCurrent(GifEncoderState& gif, const SprHeader& header, const FrameSource& frames, const ExportJob& job,
+                         FormWriter writer, const FileWrittenSink& written) {
+  const std::int64_t k = job.currentFrame;
+  if (k < 1 || k > frames.Size()) return WriteResult::Failure(job.path, "there is no frame " + std::to_string(k));
+  WriteResult result;
+  const std::string why = frames.With(static_cast<std::int32_t>(k - 1), [&](const SprFrame& frame) {
+    if (const std::string problem = StillFileProblem(writer, header, frame); !problem.empty()) {
+      result = WriteResult::Failure(job.path, problem);
+      return;
+    }
+    ReplacingFile file(job.path, job.batch);
+    if (!file.ok()) {
+      result = file.Commit();
+      return;
+    }
+    bool counted = false;
+    const StillOptions options{job.png, PngDeflate::Pieces, job.threads};
+    const std::string failed = MakeStillFile(writer, gif, header, frame, options, SinkOf(file), counted);
+    result = failed.empty() ? file.Commit() : WriteResult::Failure(job.path, failed);
+  });
+  if (!why.empty()) return WriteResult::Failure(job.path, why);
+  return Reported(result, written);
+}
+
+// One numbered file, written where it was made or in frame order by the caller.
+WriteResult WriteNumbered(const std::string& name, Piece& piece, DurableBatch* batch) {
+  ReplacingFile file(name, batch);
+  if (!file.ok()) piece.counted = false;
+  file.Append(piece.bytes);
+  return file.Commit();
+}
+
+// Every frame as a numbered file. The files are made side by side and written in order, so the
+// first failure in frame order stops the batch exactly as writing them one by one would.
+WriteResult WriteBatch(GifEncoderState& gif, const SprHeader& header, const FrameSource& frames, const ExportJob& job,
+                       FormWriter writer, const FileWrittenSink& written) {
+  const char* extension = FormInfo(job.form).extension;
+  const std::int32_t n = std::max(job.count, 0);
+  const std::int32_t present = std::min<std::int32_t>(n, frames.Size());
+  std::int64_t pixels = 0, largest = 0;
+  for (std::int32_t i = 0; i < present; ++i) {
+    const FrameShape f = frames.Shape(i);
+    const std::int64_t p = std::int64_t{std::max(f.stride, 0)} * std::max(f.height, 0) * job.png.scale * job.png.scale;
+    pixels += p;
+    largest = std::max(largest, p);
+  }
+  const StillOptions options{job.png, PngDeflate::OneStream, 1};
+  WriteResult failure = WriteResult::Success(job.path);
+  const auto make = [&](GifEncoderState& state, std::int32_t i, Piece& piece) {
+    const std::string missing = frames.With(i, [&](const SprFrame& frame) {
+      piece.why = MakeStillFile(writer, state, header, frame, options, AppendTo(piece.bytes), piece.counted);
+      piece.ok = piece.why.empty();
+    });
+    if (!missing.empty()) {
+      piece.ok = false;
+      piece.why = missing;
+    }
+    if (!piece.ok || !job.filesOnWorkers) return;
+    // Written where it was made: the writes, and the syncs each file waits for, overlap.
+    const WriteResult r = WriteNumbered(BatchFileName(job.path, i + 1, extension), piece, job.batch);
+    piece.ok = r.ok;
+    piece.why = r.reason;
+    piece.bytes = Bytes();
+  };
+  const auto take = [&](std::int32_t i, Piece& piece) {
+    const std::string name = BatchFileName(job.path, i + 1, extension);
+    if (!piece.ok) {
+      failure = WriteResult::Failure(name, piece.why);
+      return false;
+    }
+    failure = job.filesOnWorkers ? WriteResult::Success(name) : WriteNumbered(name, piece, job.batch);
+    if (!failure.ok) return false;
+    if (written) written(name);
+    return true;
+  };
+  MakeGifInOrder(gif, present, ThreadsFor(pixels, largest, job.threads), make, take);
+  if (!failure.ok) return failure;
+  if (present < n) return WriteResult::Failure(BatchFileName(job.path, present + 1, extension), "there is no such frame");
+  return WriteResult::Success(job.path);
+}
+
+WriteResult WriteAnimation(GifEncoderState& gif, const SprHeader& header, const FrameSource& frames,
+                           const ExportJob& job, bool transparent, const std::function<void()>& yield) {
+  std::string why;
+  const auto plan = PlanGifAnimation(header, frames, job.count, why);
+  if (!plan) return WriteResult::Failure(job.path, why);
+  ReplacingFile file(job.path, job.batch);
+  if (!file.ok()) return file.Commit();
+  // A failed write sticks in the file and is reported by Commit; the frames are still encoded,
+  // so the image count moves on the same whether the disk took them or not.
+  why = WriteGifAnimation(gif, *plan, frames, transparent, yield, job.threads, SinkOf(file));
+  if (!why.empty()) return WriteResult::Failure(job.path, why);  // the file is not put in place
+  return file.Commit();
+}
+
+}  // namespace
+
+WriteResult WriteExport(GifEncoderState& gif, const SprHeader& header, const SprFrames& frames, const ExportJob& job,
+                        const std::function<void()>& yield, const FileWrittenSink& written) {
+  return WriteExport(gif, header, MemoryFrames(frames), job, yield, written);
+}
+
+WriteResult WriteExport(GifEncoderState& gif, const SprHeader& header, const FrameSource& frames, const ExportJob& job,
+                        const std::function<void()>& yield, const FileWrittenSink& written) {
+  if (!IsFormKnown(job.form)) return WriteResult::Success(job.path);  // not a form: nothing to write
+  const ExportFormInfo& info = FormInfo(job.form);
+  switch (info.scope) {
+    case FormScope::OneFrame:
+      return WriteCurrent(gif, header, frames, job, info.writer, written);
+    case FormScope::EveryFrame:
+      return WriteBatch(gif, header, frames, job, info.writer, written);
+    case FormScope::OneFile:
+      break;
+  }
+  if (info.writer == FormWriter::PngSheet) {
+    return SaveSheet(header, frames, job.count, job.png, job.path, written, job.threads, job.batch);
+  }
+  return Reported(WriteAnimation(gif, header, frames, job, info.writer == FormWriter::AnimationTransparent, yield),
+                  written);
+}
+
+WriteResult WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+  return ReplaceFileContents(path, bytes);
+}
+
+}  // namespace pellmire

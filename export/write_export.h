@@ -1,0 +1,54 @@
+// Writing one export: the job (a form, a target, the frames it takes) to its files. The only code
+// that opens output files; the codecs below it only make bytes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+#include "codecs/gif/gif_encoder.h"
+#include "codecs/png/png_frames.h"
+#include "export/export_forms.h"
+#include "safefile/write_result.h"
+#include "sprite/frame_source.h"
+#include "sprite/spr_records.h"
+
+namespace pellmire {
+
+class DurableBatch;
+
+struct ExportJob {
+  ExportForm form = ExportForm::Bitmap;
+  std::string path;               // the chosen path; batch files are named from it
+  std::int32_t currentFrame = 1;  // K, 1-based: the frame the single-frame forms write
+  std::int32_t count = 0;         // frames the batch and animated forms write (the ExportCount)
+  PngOptions png{};
+  // Threads that encode frames side by side; the bytes never depend on it.
+  std::int32_t threads = 1;
+  // Numbered files are written by the thread that made them, not in frame order by the calling
+  // thread: faster where every file waits for its sync, but a failure may then find a few later
+  // files already written. The failure reported, and the files reported before it, are the same.
+  bool filesOnWorkers = false;
+  // Where the files are made durable in groups (safefile/durable_batch.h); nullptr: each file is
+  // synced and renamed as it is committed.
+  DurableBatch* batch = nullptr;
+};
+
+// Called with each path once its file is complete.
+using FileWrittenSink = std::function<void(const std::string& path)>;
+
+// Writes the job's files from the frames as they are now. A batch stops at its first failure,
+// which is returned; the files written before it stay. `yield`, when set, runs on the calling
+// thread before every frame of an animation.
+WriteResult WriteExport(GifEncoderState& gif, const SprHeader& header, const SprFrames& frames, const ExportJob& job,
+                        const std::function<void()>& yield, const FileWrittenSink& written);
+// The same from frames had one at a time (decoded from the file as they are written, say).
+WriteResult WriteExport(GifEncoderState& gif, const SprHeader& header, const FrameSource& frames, const ExportJob& job,
+                        const std::function<void()>& yield, const FileWrittenSink& written);
+
+// Writes bytes made elsewhere (a thumbnail) as the whole new content of `path`, as safely as any
+// export's file.
+WriteResult WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
+
+}  // namespace pellmire

@@ -1,0 +1,93 @@
+// Many files made durable together: one file system sync for a group of files, not one per file.
+//
+// A ReplacingFile given a DurableBatch closes its complete temporary file on Commit and queues it
+// in the batch. A full group (DurableBatch::Limits), or the end of the batch, settles what is
+// queued:
+//   1. the data of every file of the group is put on the disk: one syncfs per file system (where
+//      that fails, one fsync per file, and a file whose own sync fails fails alone);
+//   2. only then is each file renamed over its target, so a file is on the disk before it takes
+//      its name: a power cut leaves the old file or the complete new one;
+//   3. the renames are put on the disk: one more syncfs per file system (where that fails, one
+//      fsync per folder).
+// A file that fails anywhere is not renamed (or, past step 2, reported as not safely on the
+// disk), its temporary file is removed, and its failure carries its target's path. Queued files
+// stay in the signal handler's table until they are renamed, so SIGINT, SIGTERM and SIGHUP still
+// remove every one of them.
+//
+// Commit then answers for the file's writing only; what came of its renaming is had from
+// WhenSettled, in the order the questions were asked. A file written without a batch is renamed
+// and synced by Commit itself.
+//
+// The batch also keeps each output folder open once for all the files written into it, instead
+// of opening it again for every file.
+//
+// Make one for the writing and end it after every writer is done; any thread may commit files
+// into it meanwhile.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "safefile/write_result.h"
+
+namespace pellmire {
+
+class DurableBatch {
+ public:
+  // How much waits for its group's sync: few enough temporary files that a killed run leaves
+  // little behind, and few enough open folders and queued bytes to stay well within the limits.
+  struct Limits {
+    std::size_t files = 256;
+    std::uint64_t bytes = std::uint64_t{32} << 20;
+    std::size_t folders = 64;
+  };
+
+  DurableBatch();
+  explicit DurableBatch(Limits limits);
+  ~DurableBatch();  // settles everything still queued
+  DurableBatch(const DurableBatch&) = delete;
+  DurableBatch& operator=(const DurableBatch&) = delete;
+
+  // Settles every file queued so far, and runs the WhenSettled calls that were waiting for them.
+  void Settle();
+
+  // Runs `done` with the outcome of the file last committed to `path` (the target exactly as it
+  // was given to the writer) once that file is renamed or has failed: at once if it is not
+  // waiting in a group, else on the thread that settles its group. The calls run one at a time,
+  // in the order WhenSettled was called, so a later file is never reported before an earlier
+  // one; `done` must not call into the batch.
+  void WhenSettled(const std::string& path, std::function<void(const WriteResult&)> done);
+
+  // What a ReplacingFile hands to its batch.
+
+  // The folder at `path`, opened once per batch and lent to each file written into it. 0, or the
+  // errno value of the open. Every borrowed descriptor is given back with ReturnFolder, or handed
+  // on with Queue.
+  int BorrowFolder(const std::string& path, int& fd);
+  void ReturnFolder(int fd);
+
+  // A closed, complete temporary file waiting for its group.
+  struct QueuedFile {
+    std::string target;       // the path every report names
+    int folderFd = -1;        // where it lies and where it takes its name
+    bool ownsFolder = false;  // the descriptor is the file's own (a link led elsewhere), else borrowed
+    std::string tempName;
+    std::string name;
+    int tempSlot = -1;  // in the signal handler's table
+    std::uint64_t size = 0;
+  };
+
+  // Queues the file, which from now on the batch renames or removes, releasing its slot and
+  // folder. Settles the group first when it is full (on the calling thread).
+  void Queue(QueuedFile file);
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> s_;
+};
+
+}  // namespace pellmire

@@ -1,0 +1,94 @@
+#include "safefile/file_layer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace pellmire {
+
+namespace {
+
+FileLayer& PosixLayer() {
+  static FileLayer layer;
+  return layer;
+}
+
+FileLayer* g_current = nullptr;
+
+}  // namespace
+
+int FileLayer::OpenFolder(const std::string& path, int& fd) {
+  fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return fd < 0 ? errno : 0;
+}
+
+int FileLayer::CreateNew(int folderFd, const std::string& name, int& fd) {
+  fd = ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  return fd < 0 ? errno : 0;
+}
+
+int FileLayer::OpenInPlace(const std::string& path, int& fd) {
+  fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  return fd < 0 ? errno : 0;
+}
+
+int FileLayer::Write(int fd, const std::uint8_t* data, std::size_t n) {
+  while (n > 0) {
+    const ssize_t done = ::write(fd, data, n);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data += done;
+    n -= static_cast<std::size_t>(done);
+  }
+  return 0;
+}
+
+int FileLayer::Chown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group) == 0 ? 0 : errno; }
+
+int FileLayer::Chmod(int fd, mode_t mode) { return ::fchmod(fd, mode) == 0 ? 0 : errno; }
+
+int FileLayer::Sync(int fd) {
+  while (::fsync(fd) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+int FileLayer::SyncFileSystem(int fd) {
+  while (::syncfs(fd) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+int FileLayer::SyncNamed(int folderFd, const std::string& name) {
+  // Read-only is enough for fsync, and the file is never written through this descriptor.
+  const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int e = Sync(fd);
+  ::close(fd);
+  return e;
+}
+
+int FileLayer::Close(int fd) { return ::close(fd) == 0 ? 0 : errno; }
+
+int FileLayer::Rename(int folderFd, const std::string& from, const std::string& to) {
+  return ::renameat(folderFd, from.c_str(), folderFd, to.c_str()) == 0 ? 0 : errno;
+}
+
+int FileLayer::Remove(int folderFd, const std::string& name) {
+  return ::unlinkat(folderFd, name.c_str(), 0) == 0 ? 0 : errno;
+}
+
+FileLayer& CurrentFileLayer() { return g_current != nullptr ? *g_current : PosixLayer(); }
+
+ScopedFileLayer::ScopedFileLayer(FileLayer& layer) : previous_(g_current) { g_current = &layer; }
+
+ScopedFileLayer::~ScopedFileLayer() { g_current = previous_; }
+
+}  // namespace pellmire

@@ -1,0 +1,91 @@
+// A file that is replaced whole: the bytes go to a temporary file in the target's folder, which
+// is renamed over the target only once everything has been written and put on the disk.
+//
+// So a longer file that was there keeps none of its old bytes, a failed write leaves the target
+// exactly as it was and no temporary file behind, and a power cut leaves the old file or the new
+// one. The first failure sticks: later Append calls do nothing, and Commit reports it with the
+// target's path and the system's reason.
+//
+// What each kind of target gets:
+// - a regular file, or a name that does not exist: replaced (or created) as above; the new file
+//   keeps the old one's owner, group and permission bits (never setuid, setgid or sticky);
+// - a symbolic link: followed, to an existing file or not (a dangling link's target is created,
+//   as shell redirection does); the link stays a link;
+// - a pipe, a character device such as /dev/null, or a socket: written directly, in place;
+// - /dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N: written to the descriptor the process
+//   already has, in place (what "-" as an output maps to);
+// - a folder or a block device: refused.
+// The temporary file is private (mode 0600) until it takes the target's place, named
+// ".pellmire-" + 12 random letters and digits + ".tmp", and removed on SIGINT, SIGTERM and SIGHUP
+// once InstallTempFileCleanup has run.
+//
+// Given a DurableBatch, Commit closes the complete temporary file and hands it to the batch,
+// which puts a whole group of files on the disk with one sync and renames them after it (see
+// durable_batch.h).
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "safefile/write_result.h"
+
+namespace pellmire {
+
+class DurableBatch;
+
+class ReplacingFile {
+ public:
+  // `batch`, when given, outlives the file.
+  explicit ReplacingFile(std::string target, DurableBatch* batch = nullptr);
+  ~ReplacingFile();  // closes and removes the temporary file unless Commit succeeded
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  bool ok() const { return error_.empty(); }
+  void Append(std::span<const std::uint8_t> bytes);
+  // Writes what is buffered now, so that a full disk shows in ok() before Commit (for files that
+  // must all be written before any of them takes its name).
+  void Flush();
+  // Writes what is buffered, syncs and closes the file and puts it in the target's place; with a
+  // DurableBatch, closes it and queues it for its group's sync and rename.
+  WriteResult Commit();
+
+ private:
+  void Fail(int error);
+  void Discard();
+  bool Resolve();
+  bool Replaceable(mode_t mode);
+  void CreateTemporary();
+  void CloseFolder();
+
+  std::string target_;  // as given: the path every report names
+  DurableBatch* batch_ = nullptr;
+  int folderFd_ = -1;   // the folder the file lands in
+  bool folderLent_ = false;  // by the batch, which keeps it open for every file
+  std::string name_;    // its name there, after following links
+  std::string tempName_;
+  int tempSlot_ = -1;     // in the table the signal handler empties
+  bool inPlace_ = false;  // written directly: a pipe, a device, a standard stream
+  bool existed_ = false;
+  uid_t owner_ = 0;
+  gid_t group_ = 0;
+  mode_t mode_ = 0;
+  int fd_ = -1;
+  std::string error_;
+  std::vector<std::uint8_t> buffer_;
+  std::uint64_t size_ = 0;  // bytes written to the temporary file
+  bool committed_ = false;
+};
+
+// The target that writes the process's standard output in place.
+inline constexpr const char* kStandardOutputTarget = "/dev/stdout";
+
+// Writes `bytes` as the whole new content of `path` (in `batch`, when given).
+WriteResult ReplaceFileContents(const std::string& path, std::span<const std::uint8_t> bytes,
+                                DurableBatch* batch = nullptr);
+
+}  // namespace pellmire

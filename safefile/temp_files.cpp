@@ -1,0 +1,127 @@
+#include "safefile/temp_files.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace pellmire {
+
+namespace {
+
+// Enough for every file the converter's threads can have open at once, plus the closed files a
+// DurableBatch holds until their group is renamed (a few hundred at most).
+constexpr unsigned kSlots = 4096;
+constexpr std::size_t kNameMax = 64;  // temporary names are about 26 bytes
+
+enum SlotState : int { kFree = 0, kFilling = 1, kReady = 2 };
+
+struct Slot {
+  std::atomic<int> state{kFree};
+  int folderFd = -1;
+  char name[kNameMax] = {};
+};
+
+Slot g_slots[kSlots];
+// Threads between creating a temporary file and registering it (with the signals blocked there).
+std::atomic<int> g_creating{0};
+// Set by the handler before it removes the files: from then on no thread creates another one,
+// so none can appear behind the handler while it removes hundreds of queued files.
+std::atomic<bool> g_dying{false};
+// Where the search for a free slot starts: round the table, so that a table holding a few
+// hundred files is not searched from its start for every new one.
+std::atomic<unsigned> g_nextSlot{0};
+
+sigset_t CleanupSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
+  sigaddset(&set, SIGPIPE);
+  return set;
+}
+
+void OnSignal(int sig) {
+  const int saved = errno;
+  g_dying.store(true);
+  // A file being created in another thread is registered within moments: wait for it.
+  while (g_creating.load() > 0) {
+  }
+  RemoveRegisteredTempFiles();
+  // Die of the same signal, so that the parent sees 128 + sig.
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+  errno = saved;
+}
+
+}  // namespace
+
+TempFileCreation::TempFileCreation() {
+  const sigset_t block = CleanupSignals();
+  ::pthread_sigmask(SIG_BLOCK, &block, &previous_);
+  g_creating.fetch_add(1);
+  if (g_dying.load()) {
+    // The handler is removing the files and the process is about to die of the signal: make
+    // nothing more, and wait for the end here.
+    g_creating.fetch_sub(1);
+    for (;;) ::pause();
+  }
+}
+
+TempFileCreation::~TempFileCreation() {
+  g_creating.fetch_sub(1);
+  ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
+
+int RegisterTempFile(int folderFd, const char* name) {
+  if (std::strlen(name) >= kNameMax) return -1;
+  const unsigned start = g_nextSlot.fetch_add(1, std::memory_order_relaxed);
+  for (unsigned k = 0; k < kSlots; ++k) {
+    const int i = static_cast<int>((start + k) % kSlots);  // below kSlots
+    int expected = kFree;
+    if (!g_slots[i].state.compare_exchange_strong(expected, kFilling)) continue;
+    g_slots[i].folderFd = folderFd;
+    std::strcpy(g_slots[i].name, name);
+    g_slots[i].state.store(kReady);
+    return i;
+  }
+  return -1;
+}
+
+void ReleaseTempFile(int slot) {
+  if (slot < 0 || static_cast<unsigned>(slot) >= kSlots) return;
+  g_slots[slot].state.store(kFilling);
+  g_slots[slot].folderFd = -1;
+  g_slots[slot].state.store(kFree);
+}
+
+void RemoveRegisteredTempFiles() {
+  for (Slot& slot : g_slots) {
+    if (slot.state.load() == kReady) ::unlinkat(slot.folderFd, slot.name, 0);
+  }
+}
+
+void InstallTempFileCleanup(BrokenPipe brokenPipe) {
+  // A pipe whose reader has gone (`| head`) ends a command-line run by SIGPIPE: that death, too,
+  // removes the files first.
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    if (sig == SIGPIPE && brokenPipe == BrokenPipe::IsWriteError) continue;
+    struct sigaction old {};
+    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    // While one signal is being handled the others wait: the files are removed once, then the
+    // process dies of the first signal.
+    action.sa_mask = CleanupSignals();
+    action.sa_flags = static_cast<int>(SA_RESETHAND);
+    ::sigaction(sig, &action, nullptr);
+  }
+  ::signal(SIGXFSZ, SIG_IGN);
+  if (brokenPipe == BrokenPipe::IsWriteError) ::signal(SIGPIPE, SIG_IGN);
+}
+
+}  // namespace pellmire

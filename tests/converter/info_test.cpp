@@ -1,0 +1,79 @@
+// pellmire-export --info: the facts printed for good, wrongly signed and damaged files, and the
+// JSON strings of --info --json (paths of any bytes).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "converter/info.h"
+#include "codecs/json_text.h"
+#include "tools/spr_builder.h"
+
+namespace pellmire::converter {
+namespace {
+
+struct InfoCase {
+  std::string name;
+  Bytes file;
+  int exitCode;
+  std::string out;
+  std::string err;
+};
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const InfoCase& c, std::ostream* os) { *os << c.name; }
+
+class ConverterInfoTest : public testing::TestWithParam<InfoCase> {};
+
+TEST_P(ConverterInfoTest, PrintsFactsAndExitCode) {
+  const InfoCase& c = GetParam();
+  const auto path = std::filesystem::temp_directory_path() / ("pellmire-info-" + c.name + ".spr");
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(c.file.data()),
+                                              static_cast<std::streamsize>(c.file.size()));
+  std::ostringstream out, err;
+  EXPECT_EQ(PrintSpriteInfo(path.string(), out, err), c.exitCode);
+  EXPECT_EQ(out.str(), c.out);
+  EXPECT_EQ(err.str(), c.err.empty() ? "" : "pellmire-export: " + path.string() + ": " + c.err + "\n");
+  std::filesystem::remove(path);
+}
+
+tools::SprLayout WrongSignature() {
+  tools::SprLayout l;
+  l.Signature[0] = 'X';
+  return l;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ConverterInfoTest,
+    testing::Values(
+        InfoCase{"Good",
+                 tools::BuildSpr({{3, 2, {1, 2, 3, 4, 5, 6}, {}}, {8, 1, Bytes(8, 0), {}}}, tools::RampFilePalette()), 0,
+                 "frames: 2\npalette: yes\nframe 1: 3x2 packed 6 stride 4\nframe 2: 8x1 packed 2 stride 8\n", ""},
+        InfoCase{"WrongSignature", tools::BuildSpr({{1, 1, {1}, {}}}, tools::RampFilePalette(), WrongSignature()), 1,
+                 "frames: 0\npalette: no\n", "not a sprite file: it does not start with the SPR signature"},
+        InfoCase{"Damaged", Bytes(10, 0), 1, "",
+                 "The file is 10 bytes long, shorter than the 1024-byte palette it must end with."}),
+    [](const testing::TestParamInfo<InfoCase>& row) { return row.param.name; });
+
+// A path is any bytes but JSON text is UTF-8: a byte that does not belong to a well-formed UTF-8
+// character becomes U+FFFD, so that every line stays JSON a script can parse.
+TEST(JsonStrings, EscapesWhatJsonNeedsAndReplacesBytesThatAreNotUtf8) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"plain/a.spr", "\"plain/a.spr\""},
+      {"q\"b\\c\n\x01\x7f", "\"q\\\"b\\\\c\\u000a\\u0001\x7f\""},
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\""},  // é € 😀
+      {"bad\xff\xfe.spr", "\"bad\\ufffd\\ufffd.spr\""},
+      {"cut\xc3", "\"cut\\ufffd\""},                          // a character cut short at the end
+      {"\xe2\x82x", "\"\\ufffd\\ufffdx\""},                     // ... or in the middle
+      {"\xc0\xaf", "\"\\ufffd\\ufffd\""},                       // an overlong '/'
+      {"\xed\xa0\x80", "\"\\ufffd\\ufffd\\ufffd\""},             // a UTF-16 surrogate
+      {"\xf4\x90\x80\x80", "\"\\ufffd\\ufffd\\ufffd\\ufffd\""},   // past U+10FFFF
+      {"\x80" "a", "\"\\ufffda\""},                          // a continuation byte alone
+  };
+  for (const auto& [text, json] : cases) EXPECT_EQ(JsonString(text), json) << text;
+}
+
+}  // namespace
+}  // namespace pellmire::converter

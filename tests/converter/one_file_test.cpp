@@ -1,0 +1,322 @@
+// The converter's export forms: argument parsing, the files each form writes and prints, and the
+// exit codes, both through its functions and by running the program itself.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+
+#include "converter/batch_run.h"
+#include "converter/one_file.h"
+#include "codecs/bmp/bmp_file.h"
+#include "safefile/file_layer.h"
+#include "parallel/in_order.h"
+#include "codecs/gif/gif_files.h"
+#include "tests/support/test_support.h"
+
+namespace pellmire {
+namespace {
+
+using testing_support::ReadFileBytes;
+using testing_support::TempDir;
+using testing_support::WriteFileBytes;
+
+const std::vector<tools::ArtFrame> kArt = {{3, 2, {1, 2, 3, 4, 5, 6}, {}}, {5, 1, {0, 0, 9, 9, 0}, {}}};
+
+TEST(ConverterArgs, FormsByNameAndByNumber) {
+  const std::vector<std::pair<std::string, ExportForm>> forms = {
+      {"bmp", ExportForm::Bitmap},           {"1", ExportForm::Bitmap},
+      {"gif89a", ExportForm::GifTransparent}, {"2", ExportForm::GifTransparent},
+      {"gif87a", ExportForm::GifNonTransparent}, {"3", ExportForm::GifNonTransparent},
+      {"all-bmp", ExportForm::AllBitmap}, {"4", ExportForm::AllBitmap},
+      {"all-gif89a", ExportForm::AllGifTransparent}, {"5", ExportForm::AllGifTransparent},
+      {"all-gif87a", ExportForm::AllGifNonTransparent}, {"6", ExportForm::AllGifNonTransparent},
+      {"anim-transparent", ExportForm::AnimatedTransparent}, {"7", ExportForm::AnimatedTransparent},
+      {"anim-opaque", ExportForm::AnimatedNonTransparent}, {"8", ExportForm::AnimatedNonTransparent},
+  };
+  for (const auto& [text, form] : forms) EXPECT_EQ(converter::ParseExportForm(text), form) << text;
+  for (const char* bad : {"0", "9", "BMP", "gif", "", "1x", "-1"}) EXPECT_FALSE(converter::ParseExportForm(bad)) << bad;
+}
+
+TEST(ConverterArgs, GoodAndBadCommandLines) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+    std::int32_t frame;
+  };
+  const std::vector<Case> cases = {
+      {{"--form", "bmp", "in.spr", "out.bmp"}, true, 1},
+      {{"--form", "gif87a", "--frame", "3", "in.spr", "out.gif"}, true, 3},
+      {{"in.spr", "--frame", "2", "out.gif", "--form", "2"}, true, 2},
+      {{"--form", "all-bmp", "in.spr", "out.bmp"}, true, 1},
+      {{"in.spr", "out.bmp"}, false, 0},
+      {{"--form", "bmp", "in.spr"}, false, 0},
+      {{"--form", "bmp", "a", "b", "c"}, false, 0},
+      {{"--form", "jpeg", "in.spr", "out.jpg"}, false, 0},
+      {{"--form"}, false, 0},
+      {{"--form", "bmp", "--frame", "0", "in.spr", "out.bmp"}, false, 0},
+      {{"--form", "bmp", "--frame", "x", "in.spr", "out.bmp"}, false, 0},
+      {{"--form", "all-gif89a", "--frame", "2", "in.spr", "out.gif"}, false, 0},
+      {{"--form", "bmp", "--form", "gif89a", "in.spr", "out.gif"}, false, 0},
+      {{"--form", "bmp", "--quiet", "in.spr", "out.bmp"}, false, 0},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto parsed = converter::ParseExportArgs(c.args, error);
+    EXPECT_EQ(parsed.has_value(), c.ok) << testing::PrintToString(c.args) << " " << error;
+    if (parsed) {
+      EXPECT_EQ(parsed->frame, c.frame);
+    } else {
+      EXPECT_FALSE(error.empty());
+    }
+  }
+}
+
+class ConverterRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    input_ = dir_.Path("in.spr");
+    WriteFileBytes(input_, tools::BuildSpr(kArt, tools::RampFilePalette()));
+  }
+  int Run(ExportForm form, const std::string& output, std::int32_t frame = 1) {
+    out_.str("");
+    err_.str("");
+    return converter::RunExport({form, frame, input_, output}, out_, err_);
+  }
+
+  TempDir dir_;
+  std::string input_;
+  std::ostringstream out_, err_;
+};
+
+TEST_F(ConverterRun, EachFormPrintsAndWritesWhatTheWritersMake) {
+  const auto sprite = testing_support::LoadArt(kArt);
+  const SprHeader& h = sprite.header;
+  const SprFrames& f = sprite.frames;
+  struct Case {
+    ExportForm form;
+    std::int32_t frame;
+    std::string output;
+    std::vector<std::string> files;
+  };
+  const std::vector<Case> cases = {
+      {ExportForm::Bitmap, 2, "k.bmp", {"k.bmp"}},
+      {ExportForm::GifTransparent, 1, "k.gif", {"k.gif"}},
+      {ExportForm::GifNonTransparent, 2, "k87", {"k87"}},
+      {ExportForm::AllBitmap, 1, "all.bmp", {"all-01.bmp", "all-02.bmp"}},
+      {ExportForm::AllGifTransparent, 1, "all.gif", {"all-01.gif", "all-02.gif"}},
+      {ExportForm::AllGifNonTransparent, 1, "all.gif", {"all-01.gif", "all-02.gif"}},
+      {ExportForm::AnimatedTransparent, 1, "anim.gif", {"anim.gif"}},
+      {ExportForm::AnimatedNonTransparent, 1, "anim.gif", {"anim.gif"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output + " form " + std::to_string(static_cast<int>(c.form)));
+    TempDir out;
+    ASSERT_EQ(Run(c.form, out.Path(c.output), c.frame), 0) << err_.str();
+    std::string printed;
+    for (const auto& name : c.files) printed += out.Path(name) + "\n";
+    EXPECT_EQ(out_.str(), printed);
+    EXPECT_EQ(err_.str(), "");
+    std::vector<std::string> expectedEntries = c.files;
+    std::sort(expectedEntries.begin(), expectedEntries.end());
+    EXPECT_EQ(out.Entries(), expectedEntries);
+
+    // Each file is what the writer makes of the frame as read, from a fresh encoder state.
+    GifEncoderState gif;
+    const std::string model = dir_.Path("model");
+    for (std::size_t i = 0; i < c.files.size(); ++i) {
+      const SprFrame& frame = c.files.size() == 1 ? f[static_cast<std::size_t>(c.frame - 1)] : f[i];
+      WriteResult r;
+      switch (c.form) {
+        case ExportForm::Bitmap: case ExportForm::AllBitmap: r = testing_support::WriteBmp(h, frame, model); break;
+        case ExportForm::GifTransparent: case ExportForm::AllGifTransparent: r = testing_support::WriteGif(gif, h, frame, model, true); break;
+        case ExportForm::GifNonTransparent: case ExportForm::AllGifNonTransparent: r = testing_support::WriteGif(gif, h, frame, model, false); break;
+        default: r = testing_support::WriteAnimation(gif, h, f, model, 2, c.form == ExportForm::AnimatedTransparent, {}); break;
+      }
+      ASSERT_TRUE(r.ok);
+      EXPECT_EQ(ReadFileBytes(out.Path(c.files[i])), ReadFileBytes(model)) << c.files[i];
+    }
+  }
+}
+
+TEST_F(ConverterRun, FailuresGiveExitCodesAndMessages) {
+  EXPECT_EQ(Run(ExportForm::Bitmap, dir_.Path("x.bmp"), 3), 2) << "frame 3 of 2";
+  EXPECT_NE(err_.str().find("there is no frame 3"), std::string::npos) << err_.str();
+
+  EXPECT_EQ(Run(ExportForm::AllGifTransparent, dir_.Path("missing/x.gif")), 1);
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(err_.str(), "pellmire-export: " + dir_.Path("missing/x-01.gif") +
+                            ": No such file or directory\n");
+
+  input_ = dir_.Path("absent.spr");
+  EXPECT_EQ(Run(ExportForm::Bitmap, dir_.Path("x.bmp")), 1);
+  EXPECT_FALSE(err_.str().empty());
+
+  input_ = dir_.Path("wrong.spr");
+  tools::SprLayout wrong;
+  wrong.Signature[2] = 0x02;
+  wrong.Signature[3] = 0x01;
+  WriteFileBytes(input_, tools::BuildSpr(kArt, tools::RampFilePalette(), wrong));
+  EXPECT_EQ(Run(ExportForm::AnimatedNonTransparent, dir_.Path("x.gif")), 1);
+  EXPECT_EQ(err_.str(), "pellmire-export: " + input_ + ": not a sprite file: it does not start with the SPR signature\n");
+  EXPECT_EQ(dir_.Entries(), (std::vector<std::string>{"in.spr", "wrong.spr"}));
+}
+
+// The program itself: exit codes as a shell sees them.
+TEST_F(ConverterRun, ProgramExitCodes) {
+  const std::string exe = PELLMIRE_EXPORT_EXE;
+  struct Case {
+    std::string args;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {"--form anim-transparent " + input_ + " " + dir_.Path("a.gif"), 0},
+      {"--form 4 " + input_ + " " + dir_.Path("b.bmp"), 0},
+      {"--info " + input_, 0},
+      {"--form 9 " + input_ + " " + dir_.Path("c.gif"), 2},
+      {"", 2},
+      {"--form bmp --frame 5 " + input_ + " " + dir_.Path("d.bmp"), 2},
+      {"--form bmp " + dir_.Path("none.spr") + " " + dir_.Path("e.bmp"), 1},
+      {"--form gif89a " + input_ + " " + dir_.Path("no/f.gif"), 1},
+  };
+  for (const Case& c : cases) {
+    const int status = std::system((exe + " " + c.args + " >/dev/null 2>&1").c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << c.args;
+    EXPECT_EQ(WEXITSTATUS(status), c.code) << c.args;
+  }
+  EXPECT_EQ(dir_.Entries(), (std::vector<std::string>{"a.gif", "b-01.bmp", "b-02.bmp", "in.spr"}));
+}
+
+// Standard output that checks, as each path is printed, that the file already has its name.
+class NamedFilesOut : public std::streambuf {
+ public:
+  std::string text;
+  std::vector<std::string> unnamed;  // printed before they existed
+
+ protected:
+  int overflow(int c) override {
+    if (c == traits_type::eof()) return 0;
+    if (c == '\n') {
+      if (!std::filesystem::exists(line_)) unnamed.push_back(line_);
+      line_.clear();
+    } else {
+      line_ += static_cast<char>(c);
+    }
+    text += static_cast<char>(c);
+    return c;
+  }
+
+ private:
+  std::string line_;
+};
+
+// Fails the rename onto one chosen name, and every whole-file-system sync when told to.
+class FaultyNaming : public FileLayer {
+ public:
+  std::string failRenameTo;
+  bool failSyncs = false;
+  int Rename(int folderFd, const std::string& from, const std::string& to) override {
+    return to == failRenameTo ? EACCES : FileLayer::Rename(folderFd, from, to);
+  }
+  int SyncFileSystem(int fd) override { return failSyncs ? EIO : FileLayer::SyncFileSystem(fd); }
+  int SyncNamed(int folderFd, const std::string& name) override {
+    return failSyncs ? EIO : FileLayer::SyncNamed(folderFd, name);
+  }
+};
+
+std::vector<tools::ArtFrame> ManyFrames(int n) {
+  std::vector<tools::ArtFrame> frames;
+  for (int k = 0; k < n; ++k) {
+    frames.push_back({4, 3, Bytes{static_cast<std::uint8_t>(k % 250 + 1), 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {}});
+  }
+  return frames;
+}
+
+std::string Numbered(const TempDir& dir, int k) {
+  char name[32];
+  std::snprintf(name, sizeof name, "x-%02d.gif", k);
+  return dir.Path(name);
+}
+
+// More numbered files than one group holds, made on several threads: each path is printed in
+// frame order, and only once its file has its name; a rename that fails ends the list there and
+// is the failure reported, and no temporary file is left.
+TEST_F(ConverterRun, NumberedFilesArePrintedInOrderOnceTheyHaveTheirNames) {
+  WriteFileBytes(input_, tools::BuildSpr(ManyFrames(700), tools::RampFilePalette()));
+  SetPixelsPerThread(16);
+  for (const int failAt : {0, 300}) {
+    SCOPED_TRACE(failAt);
+    TempDir out;
+    FaultyNaming layer;
+    if (failAt > 0) layer.failRenameTo = std::filesystem::path(Numbered(out, failAt)).filename().string();
+    NamedFilesOut buffer;
+    std::ostream printed(&buffer);
+    int code = 0;
+    {
+      ScopedFileLayer scope(layer);
+      converter::ExportSettings settings;
+      settings.threads = 6;
+      code = converter::RunExport({ExportForm::AllGifTransparent, 1, input_, out.Path("x.gif")}, settings, printed, err_);
+    }
+    std::string expected;
+    for (int k = 1; k <= (failAt > 0 ? failAt - 1 : 700); ++k) expected += Numbered(out, k) + "\n";
+    EXPECT_EQ(buffer.text, expected);
+    EXPECT_EQ(buffer.unnamed, std::vector<std::string>{});
+    for (const std::string& e : out.Entries()) EXPECT_EQ(e.rfind(".pellmire-", 0), std::string::npos) << e;
+    if (failAt == 0) {
+      EXPECT_EQ(code, 0) << err_.str();
+      EXPECT_EQ(out.Entries().size(), 700u);
+    } else {
+      EXPECT_EQ(code, 1);
+      EXPECT_EQ(err_.str(), "pellmire-export: " + Numbered(out, failAt) + ": " +
+                                std::strerror(EACCES) + "\n");
+      EXPECT_FALSE(std::filesystem::exists(Numbered(out, failAt)));
+    }
+    err_.str("");
+  }
+  SetPixelsPerThread(1 << 20);
+}
+
+// A many-input run whose group cannot be put on the disk: every file of it fails on its own line,
+// each input counts as failed, and nothing is left in the output folders.
+TEST_F(ConverterRun, AManyInputRunReportsEveryFileItsFailedSyncLost) {
+  converter::InputList inputs;
+  for (const char* name : {"a.spr", "b.spr", "c.spr"}) {
+    WriteFileBytes(dir_.Path(name), tools::BuildSpr(kArt, tools::RampFilePalette()));
+    inputs.files.push_back({dir_.Path(name), std::string("sub/") + name});
+  }
+  TempDir out;
+  FaultyNaming layer;
+  layer.failSyncs = true;
+  converter::BatchSettings settings;
+  settings.form = ExportForm::AnimatedTransparent;
+  settings.outDir = out.Path("o");
+  settings.threads = 3;
+  std::ostringstream err;
+  int code = 0;
+  {
+    ScopedFileLayer scope(layer);
+    code = converter::RunBatch(inputs, settings, err);
+  }
+  EXPECT_EQ(code, 1);
+  std::vector<std::string> lines;
+  std::istringstream text(err.str());
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  std::sort(lines.begin(), lines.end() - 1);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "pellmire-export: " + out.Path("o/sub/a.gif") + ": " + std::strerror(EIO),
+                       "pellmire-export: " + out.Path("o/sub/b.gif") + ": " + std::strerror(EIO),
+                       "pellmire-export: " + out.Path("o/sub/c.gif") + ": " + std::strerror(EIO),
+                       "0 files converted, 3 failed"}));
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(out.dir())) {
+    if (!e.is_directory()) left.push_back(e.path().string());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace pellmire

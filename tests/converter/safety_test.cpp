@@ -1,0 +1,292 @@
+// The real converter against hostile input and limits: a sprite whose frames would take more
+// memory than the budget, a write past the file size limit (ulimit -f), and an interrupting
+// signal. Each runs pellmire-export as a child process through the shell.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <algorithm>
+#include <fstream>
+#include <vector>
+#include <string>
+
+#include "tools/spr_builder.h"
+
+namespace pellmire {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ShellRun {
+  int status = -1;  // the shell's exit status
+  std::string output;
+};
+
+// Runs `command` with sh, standard error joined to standard output.
+ShellRun Shell(const std::string& command) {
+  ShellRun run;
+  FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+  char chunk[4096];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, p)) > 0;) run.output.append(chunk, n);
+  const int status = ::pclose(p);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::string bytes;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return bytes;
+  char chunk[4096];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.append(chunk, n);
+  std::fclose(f);
+  return bytes;
+}
+
+class ConverterSafety : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("pellmire-conv-safety-" + std::to_string(::getpid()) + "-" +
+                                        testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Write(const std::string& name, const Bytes& bytes) {
+    const fs::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path.string();
+  }
+  std::string Exe() const { return PELLMIRE_EXPORT_EXE; }
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  fs::path dir_;
+};
+
+// Three empty frames of 32767 x 32767: 1,050 bytes that would become 3 GB of BMP files.
+Bytes HugeEmptyFrames() {
+  return tools::BuildSpr({{32767, 32767, {}, Bytes{}}, {32767, 32767, {}, Bytes{}}, {32767, 32767, {}, Bytes{}}},
+                         tools::RampFilePalette());
+}
+
+TEST_F(ConverterSafety, AFileOverTheBudgetIsRefusedAndNothingIsWritten) {
+  const std::string in = Write("huge.spr", HugeEmptyFrames());
+  const ShellRun run = Shell(Exe() + " --form all-bmp " + in + " " + (dir_ / "out.bmp").string());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "pellmire-export: " + in + ": The frames would take 3 GB of memory; the limit is 1 GB.\n");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"huge.spr"});
+}
+
+TEST_F(ConverterSafety, MaxDecodedSetsTheBudget) {
+  const std::string in = Write("small.spr", tools::BuildSpr({{8, 8, Bytes(64, 3), {}}}, tools::RampFilePalette()));
+  const std::string out = (dir_ / "out.bmp").string();
+  ShellRun run = Shell(Exe() + " --form bmp --max-decoded 63 " + in + " " + out);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("The frames would take 64 bytes of memory; the limit is 63 bytes."), std::string::npos) << run.output;
+  run = Shell(Exe() + " --form bmp --max-decoded 64 " + in + " " + out);
+  EXPECT_EQ(run.status, 0) << run.output;
+  run = Shell(Exe() + " --form bmp --max-decoded 4G " + Write("huge.spr", HugeEmptyFrames()) + " /dev/null");
+  EXPECT_EQ(run.status, 0) << run.output;  // 3 GB of grid within a 4 GB budget, written to /dev/null
+  run = Shell(Exe() + " --form bmp --max-decoded lots " + in + " " + out);
+  EXPECT_EQ(run.status, 2);
+}
+
+TEST_F(ConverterSafety, AWritePastTheFileSizeLimitIsAWriteError) {
+  // 400 x 400 pixels: a BMP of 161,078 bytes, over a limit of 100 blocks of 512 bytes.
+  const std::string in = Write("big.spr", tools::BuildSpr({{400, 400, Bytes(160000, 5), {}}}, tools::RampFilePalette()));
+  const std::string out = (dir_ / "out.bmp").string();
+  const ShellRun run = Shell("ulimit -f 100; " + Exe() + " --form bmp " + in + " " + out);
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_EQ(run.output, "pellmire-export: " + out + ": File too large\n");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"big.spr"});
+}
+
+// Under a small address-space limit, a budget set far too high still ends in a message: out of
+// memory while reading the whole sprite (--info holds every frame) is an open error. An export
+// decodes one frame at a time, so it fits the same limit.
+TEST_F(ConverterSafety, RunningOutOfMemoryIsReportedNotAnAbort) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+  // 16383 pairs (0, 255) in a frame of width 1: 16.7 MB of rows from a 32 KB record, 40 times.
+  Bytes runs;
+  for (int i = 0; i < 16383; ++i) runs.insert(runs.end(), {0, 255});
+  const std::vector<tools::ArtFrame> many(40, tools::ArtFrame{1, 1, {}, runs});
+  const std::string tall = Write("tall.spr", tools::BuildSpr(many, tools::RampFilePalette()));
+  ShellRun run = Shell("ulimit -v 300000; " + Exe() + " --max-decoded 10G --info " + tall);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "pellmire-export: " + tall + ": There is not enough memory to read the file.\n");
+  run = Shell("ulimit -v 300000; " + Exe() + " --max-decoded 10G --form all-bmp " + tall + " " + (dir_ / "a.bmp").string());
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(Entries().size(), 41u);
+  // A file list without end fills the memory as it is read: a message and exit code 1.
+  for (const std::string& mode : {"--form gif89a --out-dir " + (dir_ / "o").string(), std::string("--info --json")}) {
+    run = Shell("ulimit -v 300000; " + Exe() + " " + mode + " --files-from /dev/zero");
+    EXPECT_EQ(run.status, 1) << mode;
+    EXPECT_EQ(run.output, "pellmire-export: /dev/zero: Not enough memory\n") << mode;
+  }
+}
+
+TEST_F(ConverterSafety, DashWritesTheOneFileToStandardOutput) {
+  const std::string in = Write("s.spr", tools::BuildSpr({{5, 3, Bytes(15, 4), {}}, {2, 2, {1, 2, 3, 4}, {}}}, tools::RampFilePalette()));
+  for (const std::string form : {"bmp", "gif89a", "gif87a", "anim-transparent", "anim-opaque"}) {
+    const std::string file = (dir_ / ("file-" + form)).string();
+    const std::string piped = (dir_ / ("piped-" + form)).string();
+    ASSERT_EQ(Shell(Exe() + " --form " + form + " " + in + " " + file).status, 0);
+    // Through a pipe, so that the output is not a file the converter could replace.
+    const ShellRun run = Shell(Exe() + " --form " + form + " " + in + " - | cat > " + piped);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(ReadAll(piped), ReadAll(file)) << form;
+  }
+  const ShellRun run = Shell(Exe() + " --form all-bmp " + in + " -");
+  EXPECT_EQ(run.status, 2);
+}
+
+// What the converter prints to standard output (the file list, --info, --help) is lost on a full
+// disk: that is a write error, never a quiet exit 0. A file it wrote stays written.
+TEST_F(ConverterSafety, AFullStandardOutputIsAWriteError) {
+  const std::string in = Write("s.spr", tools::BuildSpr({{5, 3, Bytes(15, 4), {}}}, tools::RampFilePalette()));
+  const std::string file = (dir_ / "file.gif").string();
+  const std::string lost = "pellmire-export: standard output: No space left on device\n";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"--info " + in, lost},
+      {"--info --json " + in, lost},
+      {"--form gif89a " + in + " " + file, lost},
+      {"--form all-gif89a " + in + " " + file, lost},
+      {"--help", lost},
+      {"--version", lost},
+      // The one file itself to standard output: reported by the writer, as before.
+      {"--form gif89a " + in + " -",
+       "pellmire-export: /dev/stdout: No space left on device\n"},
+  };
+  for (const auto& [args, message] : cases) {
+    const ShellRun run = Shell("{ " + Exe() + " " + args + " >/dev/full; }");
+    EXPECT_EQ(run.status, 1) << args;
+    EXPECT_EQ(run.output, message) << args;
+  }
+  EXPECT_TRUE(fs::exists(file));
+  EXPECT_TRUE(fs::exists(dir_ / "file-01.gif"));
+  // Nothing printed to a full output is nothing lost.
+  EXPECT_EQ(Shell(Exe() + " -q --form gif89a " + in + " " + file + " >/dev/full").status, 0);
+}
+
+// A long animation, and the signal from the shell once the temporary file exists.
+TEST_F(ConverterSafety, AnInterruptedExportLeavesNoTemporaryFileAndTheConventionalStatus) {
+  std::vector<tools::ArtFrame> frames;
+  // 180 x 180 of noise packs to 32,400 bytes, just inside a record's 16-bit packed size.
+  Bytes noise(180 * 180);
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>(1 + (i * 2654435761u >> 13) % 255);
+  for (int k = 0; k < 1000; ++k) frames.push_back({180, 180, noise, {}});
+  const std::string in = Write("long.spr", tools::BuildSpr(frames, tools::RampFilePalette()));
+  const std::string out = (dir_ / "anim.gif").string();
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::execl(PELLMIRE_EXPORT_EXE, PELLMIRE_EXPORT_EXE, "--form", "anim-opaque", in.c_str(), out.c_str(), nullptr);
+      ::_exit(127);
+    }
+    // Waits, without sleeping, until the converter has its temporary file (or has ended).
+    bool seen = false;
+    while (!seen && ::waitpid(child, nullptr, WNOHANG) == 0) {
+      for (const auto& e : fs::directory_iterator(dir_)) seen = seen || e.path().filename().string().rfind(".pellmire-", 0) == 0;
+    }
+    ASSERT_TRUE(seen) << "the export ended before the signal could be sent";
+    ::kill(child, sig);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    // Died of the signal itself: a shell reports 128 + its number.
+    ASSERT_TRUE(WIFSIGNALED(status)) << strsignal(sig);
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"long.spr"}) << strsignal(sig);
+  }
+}
+
+// The reader of the file list goes away, as `| head -1` does: the converter dies of SIGPIPE, as a
+// tool in a pipeline does, and removes its temporary files first, like on the other signals.
+TEST_F(ConverterSafety, AReaderThatGoesAwayLeavesNoTemporaryFile) {
+  // Frames of noise, so that files are still being written while the first groups are named.
+  Bytes noise(100 * 120);
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>(1 + (i * 2654435761u >> 13) % 255);
+  const std::vector<tools::ArtFrame> frames(1500, tools::ArtFrame{100, 120, noise, {}});
+  const std::string in = Write("many.spr", tools::BuildSpr(frames, tools::RampFilePalette()));
+  const std::string out = (dir_ / "x.gif").string();
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGPIPE, SIG_DFL);
+    ::dup2(pipeFds[1], STDOUT_FILENO);
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    ::execl(PELLMIRE_EXPORT_EXE, PELLMIRE_EXPORT_EXE, "-j", "4", "--form", "all-gif89a", in.c_str(), out.c_str(), nullptr);
+    ::_exit(127);
+  }
+  ::close(pipeFds[1]);
+  // The first piece of the list, then the reader is gone: the 1,500 paths are more than the pipe
+  // holds, so the converter is still writing them.
+  char first[512];
+  ASSERT_GT(::read(pipeFds[0], first, sizeof first), 0);
+  ::close(pipeFds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit code " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGPIPE);
+  for (const std::string& name : Entries()) EXPECT_NE(name.rfind(".pellmire-", 0), 0u) << name;
+}
+
+// The same in the middle of a many-input run: numbered files written, queued for their group's
+// sync or being written, and not one temporary file left anywhere in the output tree.
+TEST_F(ConverterSafety, AnInterruptedManyInputRunLeavesNoTemporaryFile) {
+  std::vector<tools::ArtFrame> frames;
+  for (int k = 0; k < 40; ++k) {
+    Bytes pixels(24 * 32);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(1 + (i * 7 + static_cast<std::size_t>(k)) % 200);
+    frames.push_back({24, 32, pixels, {}});
+  }
+  const Bytes sprite = tools::BuildSpr(frames, tools::RampFilePalette());
+  fs::create_directories(dir_ / "in");
+  for (int i = 0; i < 200; ++i) Write("in/s" + std::to_string(i) + ".spr", sprite);
+  const std::string in = (dir_ / "in").string();
+  const auto temporaries = [](const fs::path& root) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+      if (it->path().filename().string().rfind(".pellmire-", 0) == 0) found.push_back(it->path().string());
+    }
+    return found;
+  };
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    const fs::path out = dir_ / ("out-" + std::to_string(sig));
+    const std::string outText = out.string();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::execl(PELLMIRE_EXPORT_EXE, PELLMIRE_EXPORT_EXE, "-q", "-j", "2", "--form", "all-gif89a", "--out-dir",
+              outText.c_str(), in.c_str(), nullptr);
+      ::_exit(127);
+    }
+    bool seen = false;
+    while (!seen && ::waitpid(child, nullptr, WNOHANG) == 0) seen = !temporaries(out).empty();
+    ASSERT_TRUE(seen) << "the run ended before the signal could be sent";
+    ::kill(child, sig);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << strsignal(sig);
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_EQ(temporaries(out), std::vector<std::string>{}) << strsignal(sig);
+  }
+}
+
+}  // namespace
+}  // namespace pellmire

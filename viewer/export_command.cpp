@@ -1,0 +1,68 @@
+#include "viewer/export_command.h"
+
+#include <algorithm>
+#include <exception>
+#include <new>
+#include <thread>
+
+#include "export/export_forms.h"
+#include "export/write_export.h"
+#include "safefile/write_result.h"
+#include "viewer/messages.h"
+#include "viewer/replace_question.h"
+
+namespace pellmire {
+
+namespace {
+
+// False when numbered files of a batch entry exist and the user does not want them replaced.
+bool AgreesToReplace(ExportHost& host, const SaveDialogAnswer& answer, std::int32_t count) {
+  const ExportFormInfo* entry = DialogEntry(answer.FilterIndex);
+  if (entry == nullptr || entry->scope != FormScope::EveryFrame) return true;
+  const std::vector<std::string> existing = ExistingBatchFiles(answer.FileName, count, entry->extension);
+  return existing.empty() || host.AskToReplace(kExportDialogTitle, ReplaceQuestionText(existing, count));
+}
+
+}  // namespace
+
+std::vector<int> NumberedDialogEntries() {
+  std::vector<int> entries;
+  for (int i = 1; DialogEntry(i) != nullptr; ++i) {
+    if (DialogEntry(i)->scope == FormScope::EveryFrame) entries.push_back(i);
+  }
+  return entries;
+}
+
+void RunExportCommand(ExportHost& host, GifEncoderState& gif) {
+  const SaveDialogAnswer answer = host.ShowSaveDialog(kExportDialogTitle, ExportDialogFilter(), NumberedDialogEntries());
+  if (answer.FileName.empty()) return;  // cancelled: nothing changes
+
+  host.BeginBusy();
+  host.ExportCount() = host.Header().Count;
+  if (!AgreesToReplace(host, answer, host.ExportCount())) {
+    host.EndBusy();
+    return;
+  }
+
+  if (const ExportFormInfo* entry = DialogEntry(answer.FilterIndex)) {
+    ExportJob job{entry->form, answer.FileName, host.CurrentFrameNumber(), host.ExportCount()};
+    job.threads = static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+    WriteResult result;
+    try {
+      result = WriteExport(gif, host.Header(), host.Frames(), job, [&host] { host.ProcessEvents(); }, {});
+    } catch (const std::bad_alloc&) {  // reported like any failed write, never an abort
+      result = WriteResult::Failure(answer.FileName, "Not enough memory");
+    } catch (const std::exception& e) {
+      result = WriteResult::Failure(answer.FileName, e.what());
+    }
+    if (!result.ok) {
+      const Warning message = WriteErrorMessage(result);
+      host.ShowWarning(message.title, message.text);
+    }
+  }
+
+  // Whatever happened, the window ends in its normal state.
+  host.EndBusy();
+}
+
+}  // namespace pellmire
