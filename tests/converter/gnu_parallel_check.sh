@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The README's GNU parallel line, run locally: one process per file from find, the folder tree
-# kept with {//}, writes the same files, byte for byte, as one --out-dir run of the whole folder.
+# The GNU parallel line of docs/converter.md, run locally: one process per file from find, the
+# folder tree kept with {//}, writes the same files, byte for byte, as one --out-dir run of the
+# whole folder.
 set -euo pipefail
 exe=$1
 src=$2
