@@ -34,7 +34,8 @@ std::vector<int> NumberedDialogEntries() {
 }
 
 void RunExportCommand(ExportHost& host, GifEncoderState& gif) {
-  const FileDialogAnswer answer = host.ShowSaveDialog(kExportDialogTitle, ExportDialogFilter(), NumberedDialogEntries());
+  const FileDialogAnswer answer =
+      host.ShowSaveDialog(kExportDialogTitle, ExportDialogFilter(), NumberedDialogEntries());
   if (answer.FileName.empty()) return;  // cancelled: nothing changes
 
   host.BeginBusy();

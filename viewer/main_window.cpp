@@ -52,7 +52,8 @@ std::string DroppedFile(const QMimeData* data) {
 
 }  // namespace
 
-MainWindow::MainWindow(Dialogs& dialogs, GifEncoderState& gif, QWidget* parent) : QWidget(parent), dialogs_(dialogs), gif_(gif) {
+MainWindow::MainWindow(Dialogs& dialogs, GifEncoderState& gif, QWidget* parent)
+    : QWidget(parent), dialogs_(dialogs), gif_(gif) {
   InitViewerResources();
   // A fixed single border without a maximize box: the window cannot be resized.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -283,7 +284,9 @@ FileDialogAnswer MainWindow::ShowSaveDialog(const std::string& title, const std:
   return dialogs_.ShowSave({title, filter, entriesNotWritten});
 }
 
-bool MainWindow::AskToReplace(const std::string& title, const std::string& text) { return dialogs_.AskYesNo(text, title); }
+bool MainWindow::AskToReplace(const std::string& title, const std::string& text) {
+  return dialogs_.AskYesNo(text, title);
+}
 
 void MainWindow::ProcessEvents() { QCoreApplication::processEvents(); }
 
@@ -300,7 +303,9 @@ PaletteWindow& MainWindow::LoadPaletteWindow() {
     QPoint at(frame.right() + 8, frame.top());
     if (const QScreen* screen = this->screen()) {
       const QRect area = screen->availableGeometry();
-      if (at.x() + paletteWindow_->width() > area.right()) at.setX(std::max(area.left(), frame.left() - paletteWindow_->width() - 8));
+      if (at.x() + paletteWindow_->width() > area.right()) {
+        at.setX(std::max(area.left(), frame.left() - paletteWindow_->width() - 8));
+      }
       at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - paletteWindow_->height())));
     }
     paletteWindow_->move(at);
@@ -309,7 +314,9 @@ PaletteWindow& MainWindow::LoadPaletteWindow() {
 }
 
 void MainWindow::FillPalette() {
-  if (!LoadPaletteWindow().Fill(header_.Palette)) dialogs_.MsgBox(kNoPaletteText, MessageIcon::Information, kNoPaletteTitle);
+  if (!LoadPaletteWindow().Fill(header_.Palette)) {
+    dialogs_.MsgBox(kNoPaletteText, MessageIcon::Information, kNoPaletteTitle);
+  }
 }
 
 void MainWindow::ViewPaletteClick() {

@@ -1,9 +1,9 @@
 // The viewer's main window: the file toolbar, the display, the playback toolbar and the status bar.
 // It owns the open sprite and the palette window, and runs the Open and Save commands, the
 // navigation and playback of the frames, and dispatches the Export command.
-// "The toolkit" (viewer/toolkit/) is the emulated toolkit of the window's controls over Qt: toolbars
-// whose buttons go by key and 1-based index, status bar panels, picture boxes, the timer and the
-// common dialog; not Qt itself.
+//
+// Glossary: "the toolkit" is viewer/toolkit/, the emulated window toolkit these controls stand on
+// (toolbars by key and index, status bar panels, picture boxes, timer, common dialog), not Qt itself.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +33,7 @@ class PaletteWindow;
 
 // The display's colour until the first Open: red 32, green 89, blue 146.
 inline constexpr PlatformColor kDisplayColor = RgbColor(32, 89, 146);
-inline constexpr int kAnimationIntervalMs = 125;  // ms: 8 frames per second
+inline constexpr int kAnimationIntervalMs = 125;  // 8 frames per second
 
 // The toolkit enables, disables, presses and releases a toolbar's buttons by their 1-based place
 // on it, separators and hidden buttons counted; these are the places of the buttons the window
@@ -140,7 +140,8 @@ class MainWindow final : public QWidget, public ExportHost {
   void OpenChosen(const FileDialogAnswer& answer);
   void SaveCommand();
   void ExportCommandClick();
-  // The busy framing of the file commands: caption, then the Open, Save and Export buttons disabled in that order.
+  // The busy framing of the file commands: the caption, then the Open, Save and Export buttons
+  // disabled in that order.
   void BeginBusy(const char* caption);
 
   PaletteWindow& LoadPaletteWindow();

@@ -92,8 +92,8 @@ void MainWindow::DrawCurrentFrame() {
   // Frame K is element K - 1. The steps keep it inside Frames; the check guards the array anyway.
   const double k = CurrentFrame();
   if (!(k >= 1) || k - 1 >= static_cast<double>(frames_.size())) return;
-  DrawFrame(header_, frames_[static_cast<std::size_t>(k) - 1], *display_, *offscreenBuffer_, QSize(InnerWidth(), InnerHeight()),
-            view_);
+  DrawFrame(header_, frames_[static_cast<std::size_t>(k) - 1], *display_, *offscreenBuffer_,
+            QSize(InnerWidth(), InnerHeight()), view_);
   ShowFrameFacts();
 }
 

@@ -40,8 +40,8 @@ Shown Take(Viewer& v) {
   Shown s{v.Caption(), w.Display().ToolTipText(), v.Panel(1), v.Panel(2), v.Panel(3), w.FrameCount(), w.CurrentFrame(),
           {}, {}, w.PlaybackToolbar().isEnabled(), w.ViewPaletteItem().isEnabled(), w.ActionItem().isEnabled(),
           w.AnimationTimer().Enabled(), w.Display().Image().copy(), w.Display().BackColor(),
-          w.LoadedPaletteWindow() != nullptr, w.LoadedPaletteWindow() != nullptr && w.LoadedPaletteWindow()->isVisible(),
-          {}};
+          w.LoadedPaletteWindow() != nullptr,
+          w.LoadedPaletteWindow() != nullptr && w.LoadedPaletteWindow()->isVisible(), {}};
   for (const int i : {FileButton::kOpen, FileButton::kSave, FileButton::kExport}) {
     s.fileButtons.push_back(w.FileToolbar().ButtonEnabled(i));
   }

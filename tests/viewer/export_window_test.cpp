@@ -558,7 +558,8 @@ void ExportWindowTest::writerFailure() {
   v.dialogs.Clear();
   QStringList seen;  // the window each time a dialog or box is open: the export dialog, then the warning
   v.dialogs.WhileOpen = [&] {
-    seen << QString::fromStdString(v.Caption()) + (v.window.FileToolbar().ButtonEnabled(FileButton::kExport) ? " +" : " -");
+    const bool exportEnabled = v.window.FileToolbar().ButtonEnabled(FileButton::kExport);
+    seen << QString::fromStdString(v.Caption()) + (exportEnabled ? " +" : " -");
   };
   v.Export(out / chosen.toStdString(), entry);
 
@@ -734,7 +735,9 @@ class StepLog : public QObject {
  public:
   explicit StepLog(MainWindow& window) : window_(window) {
     window.installEventFilter(this);
-    for (const int index : {FileButton::kOpen, FileButton::kSave, FileButton::kExport}) window.FileToolbar().ButtonWidget(index)->installEventFilter(this);
+    for (const int index : {FileButton::kOpen, FileButton::kSave, FileButton::kExport}) {
+      window.FileToolbar().ButtonWidget(index)->installEventFilter(this);
+    }
   }
   QStringList steps;
 
@@ -780,7 +783,7 @@ void ExportWindowTest::programWiringSharesOneEncoderState() {
   dialogs.Answer(files_.Sprite("wiring.spr", art));
   QVERIFY(program.window.FileToolbar().Click(FileButton::kOpen));
   const SprHeader header = program.window.Header();
-  const SprFrames frames = program.window.Frames();  // as drawn: frame 1 is stride wide now
+  const SprFrames frames = program.window.Frames();  // as drawn: frame 1 is stride wide
 
   GifEncoderState model;
   const QTemporaryDir out;

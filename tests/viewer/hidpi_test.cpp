@@ -1,6 +1,7 @@
 // On a screen of device pixel ratio 2 (run with QT_SCALE_FACTOR=2): the window keeps its logical
 // layout, a frame takes twice the device pixels each way with every sprite pixel a crisp 2 x 2
 // square, and the icons come from their drawings at twice the size.
+#include <QIcon>
 #include <QTest>
 #include <QToolButton>
 
@@ -68,7 +69,8 @@ void HiDpiTest::iconsAreDrawnForTheDensity() {
     }
   }
   QVERIFY2(worst <= 1, "the @2x drawing itself, up to rounding");
-  const QImage small = v.window.PlaybackToolbar().ButtonWidget(PlaybackButton::kPlay)->icon().pixmap(QSize(16, 16), 2.0).toImage();
+  const QIcon play = v.window.PlaybackToolbar().ButtonWidget(PlaybackButton::kPlay)->icon();
+  const QImage small = play.pixmap(QSize(16, 16), 2.0).toImage();
   QCOMPARE(small.size(), QSize(32, 32));
 }
 

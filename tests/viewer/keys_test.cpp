@@ -29,7 +29,9 @@ struct State {
 
 State Take(Viewer& v) {
   State s{v.window.CurrentFrame(), v.window.AnimationTimer().Enabled(), {}, {}, {}, v.window.ContextMenu().isVisible()};
-  for (const int i : {PlaybackButton::kPlay, PlaybackButton::kPause, PlaybackButton::kLoop}) s.values.push_back(v.window.PlaybackToolbar().Value(i));
+  for (const int i : {PlaybackButton::kPlay, PlaybackButton::kPause, PlaybackButton::kLoop}) {
+    s.values.push_back(v.window.PlaybackToolbar().Value(i));
+  }
   for (const auto& f : v.dialogs.FileShows()) s.fileShows.push_back(f.request.Title);
   for (const auto& m : v.dialogs.Messages()) s.messages.push_back(m.Title);
   return s;

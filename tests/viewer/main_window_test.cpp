@@ -37,8 +37,9 @@ Snapshot Take(Viewer& v) {
   MainWindow& w = v.window;
   return {v.Caption(), w.Display().ToolTipText(), v.Panel(1), v.Panel(2), w.FrameCount(), w.CurrentFrame(),
           w.FileToolbar().ButtonEnabled(FileButton::kOpen), w.FileToolbar().ButtonEnabled(FileButton::kSave),
-          w.FileToolbar().ButtonEnabled(FileButton::kExport), w.PlaybackToolbar().isEnabled(), w.ViewPaletteItem().isEnabled(),
-          w.ActionItem().isEnabled(), w.Display().Image().copy(), w.Display().BackColor()};
+          w.FileToolbar().ButtonEnabled(FileButton::kExport), w.PlaybackToolbar().isEnabled(),
+          w.ViewPaletteItem().isEnabled(), w.ActionItem().isEnabled(), w.Display().Image().copy(),
+          w.Display().BackColor()};
 }
 
 // The centre of an 8 x 6 frame on the display of a 284 x 350 window: x = 138, y = 113 (the
@@ -48,8 +49,9 @@ constexpr int kMidY = 116;
 
 bool Ready(Viewer& v) {
   Toolbar& bar = v.window.FileToolbar();
-  return v.Caption() == kAppTitle && bar.ButtonEnabled(FileButton::kOpen) && bar.ButtonEnabled(FileButton::kSave) && bar.ButtonEnabled(FileButton::kExport) &&
-         v.window.PlaybackToolbar().isEnabled() && v.window.ViewPaletteItem().isEnabled() && v.window.ActionItem().isEnabled();
+  return v.Caption() == kAppTitle && bar.ButtonEnabled(FileButton::kOpen) && bar.ButtonEnabled(FileButton::kSave) &&
+         bar.ButtonEnabled(FileButton::kExport) && v.window.PlaybackToolbar().isEnabled() &&
+         v.window.ViewPaletteItem().isEnabled() && v.window.ActionItem().isEnabled();
 }
 
 }  // namespace
@@ -134,25 +136,25 @@ void MainWindowTest::buttonsAtStart_data() {
   const int check = static_cast<int>(ButtonStyle::Check);
   const int sep = static_cast<int>(ButtonStyle::Separator);
   const int gap = static_cast<int>(ButtonStyle::Placeholder);
-  QTest::newRow("file toolbar 1 Open") << true << 1 << "Open" << "Open" << "Abrir" << push << true << true << 0;
-  QTest::newRow("file toolbar 2 Load") << true << 2 << "" << "Load" << "Cargar Fichero ACT" << push << false << false << 0;
-  QTest::newRow("file toolbar 3 separator") << true << 3 << "" << "" << "" << sep << true << true << 0;
-  QTest::newRow("file toolbar 4 Save") << true << 4 << "Save" << "Save" << "Guardar como" << push << false << true << 0;
-  QTest::newRow("file toolbar 5 Export") << true << 5 << "Export" << " Export " << "Guardar todo" << push << false << true << 0;
-  QTest::newRow("file toolbar 6 hidden") << true << 6 << "" << "" << "" << push << true << false << 0;
-  QTest::newRow("playback toolbar 1") << false << 1 << "" << "" << "" << push << false << true << 0;
-  QTest::newRow("playback toolbar 2 Actor") << false << 2 << "Actor" << "" << "Usar actor" << check << false << true << 0;
-  QTest::newRow("playback toolbar 3 Sound") << false << 3 << "Sound" << "" << "Usar Sonidos" << check << false << true << 0;
-  QTest::newRow("playback toolbar 4 placeholder") << false << 4 << "" << "" << "" << gap << true << true << 0;
-  QTest::newRow("playback toolbar 5 First") << false << 5 << "First" << "" << "Primer Frame" << push << true << true << 0;
-  QTest::newRow("playback toolbar 6 Prev") << false << 6 << "Prev" << "" << "Frame Anterior" << push << true << true << 0;
-  QTest::newRow("playback toolbar 7 Next") << false << 7 << "Next" << "" << "Frame Siguiente" << push << true << true << 0;
-  QTest::newRow("playback toolbar 8 Last") << false << 8 << "Last" << "" << "Último Frame" << push << true << true << 0;
-  QTest::newRow("playback toolbar 9 separator") << false << 9 << "" << "" << "" << sep << true << true << 0;
-  QTest::newRow("playback toolbar 10 Play") << false << 10 << "Play" << "" << "Reproducir animación" << check << true << true << 0;
-  QTest::newRow("playback toolbar 11 Pause") << false << 11 << "Pause" << "" << "Pausar animación" << check << true << true << 1;
-  QTest::newRow("playback toolbar 12 separator") << false << 12 << "" << "" << "" << sep << true << true << 0;
-  QTest::newRow("playback toolbar 13 Loop") << false << 13 << "Loop" << "" << "Bucle animación" << check << true << true << 0;
+  QTest::newRow("file 1 Open") << true << 1 << "Open" << "Open" << "Abrir" << push << true << true << 0;
+  QTest::newRow("file 2 Load") << true << 2 << "" << "Load" << "Cargar Fichero ACT" << push << false << false << 0;
+  QTest::newRow("file 3 separator") << true << 3 << "" << "" << "" << sep << true << true << 0;
+  QTest::newRow("file 4 Save") << true << 4 << "Save" << "Save" << "Guardar como" << push << false << true << 0;
+  QTest::newRow("file 5 Export") << true << 5 << "Export" << " Export " << "Guardar todo" << push << false << true << 0;
+  QTest::newRow("file 6 hidden") << true << 6 << "" << "" << "" << push << true << false << 0;
+  QTest::newRow("playback 1") << false << 1 << "" << "" << "" << push << false << true << 0;
+  QTest::newRow("playback 2 Actor") << false << 2 << "Actor" << "" << "Usar actor" << check << false << true << 0;
+  QTest::newRow("playback 3 Sound") << false << 3 << "Sound" << "" << "Usar Sonidos" << check << false << true << 0;
+  QTest::newRow("playback 4 placeholder") << false << 4 << "" << "" << "" << gap << true << true << 0;
+  QTest::newRow("playback 5 First") << false << 5 << "First" << "" << "Primer Frame" << push << true << true << 0;
+  QTest::newRow("playback 6 Prev") << false << 6 << "Prev" << "" << "Frame Anterior" << push << true << true << 0;
+  QTest::newRow("playback 7 Next") << false << 7 << "Next" << "" << "Frame Siguiente" << push << true << true << 0;
+  QTest::newRow("playback 8 Last") << false << 8 << "Last" << "" << "Último Frame" << push << true << true << 0;
+  QTest::newRow("playback 9 separator") << false << 9 << "" << "" << "" << sep << true << true << 0;
+  QTest::newRow("playback 10 Play") << false << 10 << "Play" << "" << "Reproducir animación" << check << true << true << 0;
+  QTest::newRow("playback 11 Pause") << false << 11 << "Pause" << "" << "Pausar animación" << check << true << true << 1;
+  QTest::newRow("playback 12 separator") << false << 12 << "" << "" << "" << sep << true << true << 0;
+  QTest::newRow("playback 13 Loop") << false << 13 << "Loop" << "" << "Bucle animación" << check << true << true << 0;
 }
 
 void MainWindowTest::buttonsAtStart() {

@@ -26,9 +26,11 @@ struct Outcome {
 };
 
 Outcome Take(Viewer& v) {
-  Outcome o{v.Caption(), v.window.Display().ToolTipText(), v.Panel(1), v.Panel(2), {}, v.window.PlaybackToolbar().isEnabled(),
-            v.window.Display().Image().copy(), {}};
-  for (const int i : {FileButton::kOpen, FileButton::kSave, FileButton::kExport}) o.fileButtons.push_back(v.window.FileToolbar().ButtonEnabled(i));
+  Outcome o{v.Caption(), v.window.Display().ToolTipText(), v.Panel(1), v.Panel(2), {},
+            v.window.PlaybackToolbar().isEnabled(), v.window.Display().Image().copy(), {}};
+  for (const int i : {FileButton::kOpen, FileButton::kSave, FileButton::kExport}) {
+    o.fileButtons.push_back(v.window.FileToolbar().ButtonEnabled(i));
+  }
   for (const Message& m : v.dialogs.Messages()) o.messages.push_back(m.Title + " | " + m.Text);
   return o;
 }
