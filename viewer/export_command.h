@@ -1,8 +1,8 @@
 // The Export command: asks for a target and one of eight export forms, then writes the current
 // frame, every frame as numbered files, or all frames as one animated GIF.
 //
-// The command is plain C++: the main window is its ExportHost (its dialog, its busy state, its
-// frame counter and sprite), so that it can be driven without any window in tests.
+// The command needs no window: the main window is its ExportHost (its dialog, its busy state, its
+// frame counter and sprite), so that tests drive it through a fake host.
 #pragma once
 
 #include <cstdint>
