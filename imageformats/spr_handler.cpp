@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include "sprite/palette_colors.h"
+
 namespace pellmire::imageformats {
 
 namespace {
@@ -31,11 +33,15 @@ QByteArray ReadDevice(QIODevice* device) {
   return bytes;
 }
 
+// The palette's 256 colours, index 0 transparent. A loaded sprite always has its whole palette;
+// without one, every colour is opaque black.
 QVector<QRgb> ColourTable(const Bytes& palette) {
   QVector<QRgb> table(256, qRgba(0, 0, 0, 255));
-  for (int i = 0; i < 256 && 4 * i + 2 < static_cast<int>(palette.size()); ++i) {
-    const auto at = static_cast<std::size_t>(4 * i);
-    table[i] = qRgba(palette[at + 2], palette[at + 1], palette[at], i == 0 ? 0 : 255);  // stored blue, green, red
+  const std::optional<RgbTable> rgb = PaletteRgbTable(palette);
+  if (!rgb) return table;
+  for (int i = 0; i < 256; ++i) {
+    const auto at = static_cast<std::size_t>(3 * i);
+    table[i] = qRgba((*rgb)[at], (*rgb)[at + 1], (*rgb)[at + 2], i == 0 ? 0 : 255);
   }
   return table;
 }

@@ -6,14 +6,13 @@
 #include <limits>
 
 #include "sprite/frame_unpack.h"
+#include "sprite/palette_colors.h"
 
 namespace pellmire {
 
 PlatformColor PaletteColor(const Bytes& palette, std::uint8_t index) {
-  const std::size_t at = 4u * index;
-  const auto byteAt = [&](std::size_t k) -> PlatformColor { return k < palette.size() ? palette[k] : 0u; };
-  // Entry bytes are blue, green, red: B x 65536 + G x 256 + R.
-  return byteAt(at) << 16 | byteAt(at + 1) << 8 | byteAt(at + 2);
+  const Rgb c = PaletteEntry(palette, index);
+  return RgbColor(c.red, c.green, c.blue);
 }
 
 namespace {

@@ -16,7 +16,7 @@ namespace pellmire {
 namespace {
 
 // False when numbered files of a batch entry exist and the user does not want them replaced.
-bool AgreesToReplace(ExportHost& host, const SaveDialogAnswer& answer, std::int32_t count) {
+bool AgreesToReplace(ExportHost& host, const FileDialogAnswer& answer, std::int32_t count) {
   const ExportFormInfo* entry = DialogEntry(answer.FilterIndex);
   if (entry == nullptr || entry->scope != FormScope::EveryFrame) return true;
   const std::vector<std::string> existing = ExistingBatchFiles(answer.FileName, count, entry->extension);
@@ -34,7 +34,8 @@ std::vector<int> NumberedDialogEntries() {
 }
 
 void RunExportCommand(ExportHost& host, GifEncoderState& gif) {
-  const SaveDialogAnswer answer = host.ShowSaveDialog(kExportDialogTitle, ExportDialogFilter(), NumberedDialogEntries());
+  const FileDialogAnswer answer =
+      host.ShowSaveDialog(kExportDialogTitle, ExportDialogFilter(), NumberedDialogEntries());
   if (answer.FileName.empty()) return;  // cancelled: nothing changes
 
   host.BeginBusy();

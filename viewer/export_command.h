@@ -1,8 +1,8 @@
 // The Export command: asks for a target and one of eight export forms, then writes the current
 // frame, every frame as numbered files, or all frames as one animated GIF.
 //
-// The command is plain C++: the main window is its ExportHost (its dialog, its busy state, its
-// frame counter and sprite), so that it can be driven without any window in tests.
+// The command needs no window: the main window is its ExportHost (its dialog, its busy state, its
+// frame counter and sprite), so that tests drive it through a fake host.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 
 #include "export/export_forms.h"  // ExportForm: the dialog's entries are its forms 1 to 8
 #include "sprite/spr_records.h"
+#include "viewer/toolkit/dialogs.h"  // FileDialogAnswer: the chosen path ("" when cancelled) and entry
 
 namespace pellmire {
 
@@ -23,12 +24,6 @@ inline constexpr const char* kExportFilter =
     "All - Gif Transparent (GIF89a)|*.gif|All - Gif Non Transparent (GIF87a)|*.gif|All- Gif Animated "
     "Transparent|*.gif|All - Gif Animated Non Transparent|*.gif";
 
-// What the save dialog answered: the full path ("" when cancelled) and the 1-based chosen entry.
-struct SaveDialogAnswer {
-  std::string FileName;
-  int FilterIndex = 0;
-};
-
 // What the command needs of the main window.
 class ExportHost {
  public:
@@ -36,7 +31,7 @@ class ExportHost {
   // Modal save dialog; the filter is label|pattern pairs joined by vertical bars. For the entries
   // in `entriesNotWritten` (1-based) the chosen name itself is never written, so the dialog does
   // not ask to replace it.
-  virtual SaveDialogAnswer ShowSaveDialog(const std::string& title, const std::string& filter,
+  virtual FileDialogAnswer ShowSaveDialog(const std::string& title, const std::string& filter,
                                           const std::vector<int>& entriesNotWritten) = 0;
   // A question with Yes and No; true for Yes.
   virtual bool AskToReplace(const std::string& title, const std::string& text) = 0;

@@ -52,7 +52,8 @@ std::string DroppedFile(const QMimeData* data) {
 
 }  // namespace
 
-Spr::Spr(Dialogs& dialogs, GifEncoderState& gif, QWidget* parent) : QWidget(parent), dialogs_(dialogs), gif_(gif) {
+MainWindow::MainWindow(Dialogs& dialogs, GifEncoderState& gif, QWidget* parent)
+    : QWidget(parent), dialogs_(dialogs), gif_(gif) {
   InitViewerResources();
   // A fixed single border without a maximize box: the window cannot be resized.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -73,21 +74,21 @@ Spr::Spr(Dialogs& dialogs, GifEncoderState& gif, QWidget* parent) : QWidget(pare
   AddRule(this, Px(660), QPalette::Dark);
   AddRule(this, Px(675), QPalette::Light);
 
-  sprBG_ = new PictureBox(kDisplayColor, this);
-  sprBG_->move(Px(-15), Px(690));
-  sprBG_->SetSize(Px(4290), Px(3795));
-  connect(sprBG_, &PictureBox::MouseDown, this, &Spr::SprBGMouseDown);
-  connect(sprBG_, &PictureBox::Dragged, this, &Spr::Pan);
-  connect(sprBG_, &PictureBox::Wheel, this, &Spr::DisplayWheel);
+  display_ = new PictureBox(kDisplayColor, this);
+  display_->move(Px(-15), Px(690));
+  display_->SetSize(Px(4290), Px(3795));
+  connect(display_, &PictureBox::MouseDown, this, &MainWindow::DisplayMouseDown);
+  connect(display_, &PictureBox::Dragged, this, &MainWindow::Pan);
+  connect(display_, &PictureBox::Wheel, this, &MainWindow::DisplayWheel);
 
   // The off-screen buffer of frame drawing: a hidden surface inside the display.
-  sprBGBuff_ = new PictureBox(FromRgb32(palette().color(QPalette::Base).rgb()), sprBG_);
-  sprBGBuff_->move(Px(135), Px(120));
-  sprBGBuff_->SetSize(Px(900), Px(990));
-  sprBGBuff_->hide();
+  offscreenBuffer_ = new PictureBox(FromRgb32(palette().color(QPalette::Base).rgb()), display_);
+  offscreenBuffer_->move(Px(135), Px(120));
+  offscreenBuffer_->SetSize(Px(900), Px(990));
+  offscreenBuffer_->hide();
 
-  fps_ = new Timer(kFpsInterval, this);
-  connect(fps_, &Timer::Tick, this, &Spr::FpsTimer);
+  animationTimer_ = new Timer(kAnimationIntervalMs, this);
+  connect(animationTimer_, &Timer::Tick, this, &MainWindow::AnimationTick);
 
   AddRule(this, Px(4485), QPalette::Dark);
   AddRule(this, Px(4500), QPalette::Light);
@@ -96,64 +97,64 @@ Spr::Spr(Dialogs& dialogs, GifEncoderState& gif, QWidget* parent) : QWidget(pare
   BuildContextMenu();
 }
 
-Spr::~Spr() = default;
+MainWindow::~MainWindow() = default;
 
-void Spr::BuildFileToolbar() {
-  sprBar_ = new Toolbar(QSize(Px(1200), Px(570)), QSize(32, 32), Qt::ToolButtonTextBesideIcon, this);
-  sprBar_->setGeometry(0, 0, Px(4260), Px(660));
-  sprBar_->AddButton({ButtonStyle::Push, "Open", "Open", "Abrir", Icon("grf_open"), true, true, 0});
-  sprBar_->AddButton({ButtonStyle::Push, "", "Load", "Cargar Fichero ACT", Icon("grf_file"), false, false, 0});
-  sprBar_->AddButton({ButtonStyle::Separator, "", "", "", {}, true, true, 0});
-  sprBar_->AddButton({ButtonStyle::Push, "Save", "Save", "Guardar como", Icon("grf_file"), false, true, 0});
-  sprBar_->AddButton({ButtonStyle::Push, "Export", " Export ", "Guardar todo", Icon("grf_file"), false, true, 0});
-  sprBar_->AddButton({ButtonStyle::Push, "", "", "", {}, true, false, 0});
-  connect(sprBar_, &Toolbar::ButtonClick, this, &Spr::SprBarButtonClick);
+void MainWindow::BuildFileToolbar() {
+  fileToolbar_ = new Toolbar(QSize(Px(1200), Px(570)), QSize(32, 32), Qt::ToolButtonTextBesideIcon, this);
+  fileToolbar_->setGeometry(0, 0, Px(4260), Px(660));
+  fileToolbar_->AddButton({ButtonStyle::Push, "Open", "Open", "Abrir", Icon("grf_open"), true, true, 0});
+  fileToolbar_->AddButton({ButtonStyle::Push, "", "Load", "Cargar Fichero ACT", Icon("grf_file"), false, false, 0});
+  fileToolbar_->AddButton({ButtonStyle::Separator, "", "", "", {}, true, true, 0});
+  fileToolbar_->AddButton({ButtonStyle::Push, "Save", "Save", "Guardar como", Icon("grf_file"), false, true, 0});
+  fileToolbar_->AddButton({ButtonStyle::Push, "Export", " Export ", "Guardar todo", Icon("grf_file"), false, true, 0});
+  fileToolbar_->AddButton({ButtonStyle::Push, "", "", "", {}, true, false, 0});
+  connect(fileToolbar_, &Toolbar::ButtonClick, this, &MainWindow::FileToolbarClick);
 }
 
-void Spr::BuildPlaybackToolbar() {
-  repBar_ = new Toolbar(QSize(Px(345), Px(330)), QSize(16, 16), Qt::ToolButtonIconOnly, this);
-  repBar_->setGeometry(0, Px(4545), Px(4260), Px(360));
+void MainWindow::BuildPlaybackToolbar() {
+  playbackToolbar_ = new Toolbar(QSize(Px(345), Px(330)), QSize(16, 16), Qt::ToolButtonIconOnly, this);
+  playbackToolbar_->setGeometry(0, Px(4545), Px(4260), Px(360));
   const auto check = ButtonStyle::Check;
   const auto push = ButtonStyle::Push;
-  repBar_->AddButton({push, "", "", "", {}, false, true, 0});
-  repBar_->AddButton({check, "Actor", "", "Usar actor", Icon("rep_actor"), false, true, 0});
-  repBar_->AddButton({check, "Sound", "", "Usar Sonidos", Icon("rep_sound"), false, true, 0});
-  repBar_->AddButton({ButtonStyle::Placeholder, "", "", "", {}, true, true, 0});
-  repBar_->AddButton({push, "First", "", "Primer Frame", Icon("rep_first"), true, true, 0});
-  repBar_->AddButton({push, "Prev", "", "Frame Anterior", Icon("rep_prev"), true, true, 0});
-  repBar_->AddButton({push, "Next", "", "Frame Siguiente", Icon("rep_next"), true, true, 0});
-  repBar_->AddButton({push, "Last", "", "Último Frame", Icon("rep_last"), true, true, 0});
-  repBar_->AddButton({ButtonStyle::Separator, "", "", "", {}, true, true, 0});
-  repBar_->AddButton({check, "Play", "", "Reproducir animación", Icon("rep_play"), true, true, 0});
-  repBar_->AddButton({check, "Pause", "", "Pausar animación", Icon("rep_pause"), true, true, 1});
-  repBar_->AddButton({ButtonStyle::Separator, "", "", "", {}, true, true, 0});
-  repBar_->AddButton({check, "Loop", "", "Bucle animación", Icon("rep_loop"), true, true, 0});
-  repBar_->setEnabled(false);
-  connect(repBar_, &Toolbar::ButtonClick, this, &Spr::RepBarButtonClick);
+  playbackToolbar_->AddButton({push, "", "", "", {}, false, true, 0});
+  playbackToolbar_->AddButton({check, "Actor", "", "Usar actor", Icon("rep_actor"), false, true, 0});
+  playbackToolbar_->AddButton({check, "Sound", "", "Usar Sonidos", Icon("rep_sound"), false, true, 0});
+  playbackToolbar_->AddButton({ButtonStyle::Placeholder, "", "", "", {}, true, true, 0});
+  playbackToolbar_->AddButton({push, "First", "", "Primer Frame", Icon("rep_first"), true, true, 0});
+  playbackToolbar_->AddButton({push, "Prev", "", "Frame Anterior", Icon("rep_prev"), true, true, 0});
+  playbackToolbar_->AddButton({push, "Next", "", "Frame Siguiente", Icon("rep_next"), true, true, 0});
+  playbackToolbar_->AddButton({push, "Last", "", "Último Frame", Icon("rep_last"), true, true, 0});
+  playbackToolbar_->AddButton({ButtonStyle::Separator, "", "", "", {}, true, true, 0});
+  playbackToolbar_->AddButton({check, "Play", "", "Reproducir animación", Icon("rep_play"), true, true, 0});
+  playbackToolbar_->AddButton({check, "Pause", "", "Pausar animación", Icon("rep_pause"), true, true, 1});
+  playbackToolbar_->AddButton({ButtonStyle::Separator, "", "", "", {}, true, true, 0});
+  playbackToolbar_->AddButton({check, "Loop", "", "Bucle animación", Icon("rep_loop"), true, true, 0});
+  playbackToolbar_->setEnabled(false);
+  connect(playbackToolbar_, &Toolbar::ButtonClick, this, &MainWindow::PlaybackToolbarClick);
 }
 
-void Spr::BuildStatusBar() {
-  frameInfo_ = new StatusBar(this);
-  frameInfo_->setGeometry(0, Px(4905), Px(4260), Px(345));
-  frameInfo_->AddPanel("Total Frames :", Px(1715));
-  frameInfo_->AddPanel("Current Frame :", Px(1715));
-  frameInfo_->AddPanel("FPS:   8", Px(760));
+void MainWindow::BuildStatusBar() {
+  frameStatusBar_ = new StatusBar(this);
+  frameStatusBar_->setGeometry(0, Px(4905), Px(4260), Px(345));
+  frameStatusBar_->AddPanel("Total Frames :", Px(1715));
+  frameStatusBar_->AddPanel("Current Frame :", Px(1715));
+  frameStatusBar_->AddPanel("FPS:   8", Px(760));
 }
 
-void Spr::BuildContextMenu() {
-  options_ = new QMenu("Options", this);
-  QMenu* action = options_->addMenu("Action");
-  action_ = action->menuAction();
-  act01_ = action->addAction("Atack");
-  act02_ = action->addAction("Walk");
-  options_->addSeparator();  // g1
-  viewPalette_ = options_->addAction("View Palette");
-  action_->setEnabled(false);
-  viewPalette_->setEnabled(false);
-  connect(viewPalette_, &QAction::triggered, this, &Spr::ViewPaletteClick);
+void MainWindow::BuildContextMenu() {
+  contextMenu_ = new QMenu("Options", this);
+  QMenu* action = contextMenu_->addMenu("Action");
+  actionItem_ = action->menuAction();
+  attackItem_ = action->addAction("Atack");
+  walkItem_ = action->addAction("Walk");
+  contextMenu_->addSeparator();
+  viewPaletteItem_ = contextMenu_->addAction("View Palette");
+  actionItem_->setEnabled(false);
+  viewPaletteItem_->setEnabled(false);
+  connect(viewPaletteItem_, &QAction::triggered, this, &MainWindow::ViewPaletteClick);
 }
 
-void Spr::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (placed_) return;
   placed_ = true;
@@ -166,11 +167,13 @@ void Spr::showEvent(QShowEvent* event) {
   }
 }
 
-void Spr::dragEnterEvent(QDragEnterEvent* event) {
-  if (!DroppedFile(event->mimeData()).empty() && sprBar_->ButtonEnabled(kOpenButton)) event->acceptProposedAction();
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFile(event->mimeData()).empty() && fileToolbar_->ButtonEnabled(FileButton::kOpen)) {
+    event->acceptProposedAction();
+  }
 }
 
-void Spr::dropEvent(QDropEvent* event) {
+void MainWindow::dropEvent(QDropEvent* event) {
   const std::string path = DroppedFile(event->mimeData());
   if (path.empty()) return;
   event->acceptProposedAction();
@@ -178,15 +181,15 @@ void Spr::dropEvent(QDropEvent* event) {
   QMetaObject::invokeMethod(this, [this, path] { OpenFile(path); }, Qt::QueuedConnection);
 }
 
-void Spr::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   // Unload: the palette window goes with the main window.
-  fps_->SetEnabled(false);
-  palette_.reset();
+  animationTimer_->SetEnabled(false);
+  paletteWindow_.reset();
   event->accept();
 }
 
-void Spr::SprBarButtonClick(int index) {
-  const std::string& key = sprBar_->Key(index);
+void MainWindow::FileToolbarClick(int index) {
+  const std::string& key = fileToolbar_->Key(index);
   if (key == "Open") {
     OpenCommand();
   } else if (key == "Save") {
@@ -196,31 +199,35 @@ void Spr::SprBarButtonClick(int index) {
   }
 }
 
-void Spr::BeginBusy(const char* caption) {
+void MainWindow::BeginBusy(const char* caption) {
   setWindowTitle(caption);
-  for (const int index : {kOpenButton, kSaveButton, kExportButton}) sprBar_->SetButtonEnabled(index, false);
+  for (const int index : {FileButton::kOpen, FileButton::kSave, FileButton::kExport}) {
+    fileToolbar_->SetButtonEnabled(index, false);
+  }
 }
 
-void Spr::BeginBusy() { BeginBusy(kWritingCaption); }
+void MainWindow::BeginBusy() { BeginBusy(kWritingCaption); }
 
-void Spr::EndBusy() {
+void MainWindow::EndBusy() {
   setWindowTitle(kAppTitle);
-  for (const int index : {kOpenButton, kSaveButton, kExportButton}) sprBar_->SetButtonEnabled(index, true);
+  for (const int index : {FileButton::kOpen, FileButton::kSave, FileButton::kExport}) {
+    fileToolbar_->SetButtonEnabled(index, true);
+  }
 }
 
-void Spr::OpenCommand() {
+void MainWindow::OpenCommand() {
   const FileDialogAnswer answer = dialogs_.ShowOpen({"Open Spr ....", "Game SPR File |*.spr"});
   OpenChosen(answer);
 }
 
-void Spr::OpenFile(const std::string& path) {
-  if (!sprBar_->ButtonEnabled(kOpenButton) || !sprBar_->isEnabled()) return;
+void MainWindow::OpenFile(const std::string& path) {
+  if (!fileToolbar_->ButtonEnabled(FileButton::kOpen) || !fileToolbar_->isEnabled()) return;
   OpenChosen({path, 1});
 }
 
-void Spr::OpenChosen(const FileDialogAnswer& answer) {
-  const std::string tooltipBefore = sprBG_->ToolTipText();
-  sprBG_->SetToolTipText(answer.FileName);
+void MainWindow::OpenChosen(const FileDialogAnswer& answer) {
+  const std::string tooltipBefore = display_->ToolTipText();
+  display_->SetToolTipText(answer.FileName);
 
   // Read into fresh records: while the reader's warning is up, timer ticks still draw the sprite
   // that was open, which is replaced only once the box is closed.
@@ -231,35 +238,36 @@ void Spr::OpenChosen(const FileDialogAnswer& answer) {
   if (const auto message = OpenErrorMessage(opened)) dialogs_.MsgBox(message->text, MessageIcon::Warning, message->title);
   if (opened.outcome == OpenOutcome::Damaged) {
     // The reader has said why; the window stays exactly as it was before the click.
-    sprBG_->SetToolTipText(tooltipBefore);
+    display_->SetToolTipText(tooltipBefore);
     return;
   }
   header_ = std::move(header);
   frames_ = std::move(frames);
 
   BeginBusy(kLoadingCaption);
-  frameInfo_->SetText(1, "Total Frames : " + SignSpaceText(std::int64_t{header_.Count}));
-  frameInfo_->SetValue(1, static_cast<std::int16_t>(header_.Count));
-  frameInfo_->SetText(2, std::string("Current Frame : ") + "1");
-  frameInfo_->SetValue(2, std::int16_t{1});
+  frameStatusBar_->SetText(StatusPanel::kFrameCount,
+                           "Total Frames : " + SignSpaceText(std::int64_t{header_.Count}));
+  frameStatusBar_->SetValue(StatusPanel::kFrameCount, static_cast<std::int16_t>(header_.Count));
+  frameStatusBar_->SetText(StatusPanel::kCurrentFrame, std::string("Current Frame : ") + "1");
+  frameStatusBar_->SetValue(StatusPanel::kCurrentFrame, std::int16_t{1});
   FillPalette();
   widthsAsRead_.clear();
   for (const SprFrame& frame : frames_) widthsAsRead_.push_back(frame.Width);
   view_.pan = {};  // a new sprite is placed by the rule again
-  sprBG_->SetBackColor(palette_->PalColor(0).BackColor());
-  sprBG_->SetToolTipText(answer.FileName);
+  display_->SetBackColor(paletteWindow_->ColorBox(0).BackColor());
+  display_->SetToolTipText(answer.FileName);
   DrawCurrentFrame();
-  if (!repBar_->isEnabled()) {  // only the first Open that gets this far
-    viewPalette_->setEnabled(true);
-    sprBar_->SetButtonEnabled(kSaveButton, true);
-    sprBar_->SetButtonEnabled(kExportButton, true);
-    repBar_->setEnabled(true);
-    action_->setEnabled(true);
+  if (!playbackToolbar_->isEnabled()) {  // only the first Open that gets this far
+    viewPaletteItem_->setEnabled(true);
+    fileToolbar_->SetButtonEnabled(FileButton::kSave, true);
+    fileToolbar_->SetButtonEnabled(FileButton::kExport, true);
+    playbackToolbar_->setEnabled(true);
+    actionItem_->setEnabled(true);
   }
   EndBusy();
 }
 
-void Spr::SaveCommand() {
+void MainWindow::SaveCommand() {
   // Saving writes nothing, so choosing an existing name asks no replace question.
   const FileDialogAnswer answer = dialogs_.ShowSave({"Save Spr as...", "Sprite |*.spr", {1}});
   if (answer.FileName.empty()) return;
@@ -269,56 +277,61 @@ void Spr::SaveCommand() {
   EndBusy();
 }
 
-void Spr::ExportCommandClick() { RunExportCommand(*this, gif_); }
+void MainWindow::ExportCommandClick() { RunExportCommand(*this, gif_); }
 
-SaveDialogAnswer Spr::ShowSaveDialog(const std::string& title, const std::string& filter,
-                                     const std::vector<int>& entriesNotWritten) {
-  const FileDialogAnswer answer = dialogs_.ShowSave({title, filter, entriesNotWritten});
-  return {answer.FileName, answer.FilterIndex};
+FileDialogAnswer MainWindow::ShowSaveDialog(const std::string& title, const std::string& filter,
+                                            const std::vector<int>& entriesNotWritten) {
+  return dialogs_.ShowSave({title, filter, entriesNotWritten});
 }
 
-bool Spr::AskToReplace(const std::string& title, const std::string& text) { return dialogs_.AskYesNo(text, title); }
+bool MainWindow::AskToReplace(const std::string& title, const std::string& text) {
+  return dialogs_.AskYesNo(text, title);
+}
 
-void Spr::ProcessEvents() { QCoreApplication::processEvents(); }
+void MainWindow::ProcessEvents() { QCoreApplication::processEvents(); }
 
-void Spr::ShowWarning(const std::string& title, const std::string& text) {
+void MainWindow::ShowWarning(const std::string& title, const std::string& text) {
   dialogs_.MsgBox(text, MessageIcon::Warning, title);
 }
 
-SprPal& Spr::LoadPalette() {
-  if (!palette_) {
-    palette_ = std::make_unique<SprPal>();
-    palette_->setFont(font());
+PaletteWindow& MainWindow::LoadPaletteWindow() {
+  if (!paletteWindow_) {
+    paletteWindow_ = std::make_unique<PaletteWindow>();
+    paletteWindow_->setFont(font());
     // First placed beside the main window, on its right when the screen has room, else on its left.
     const QRect frame = frameGeometry();
     QPoint at(frame.right() + 8, frame.top());
     if (const QScreen* screen = this->screen()) {
       const QRect area = screen->availableGeometry();
-      if (at.x() + palette_->width() > area.right()) at.setX(std::max(area.left(), frame.left() - palette_->width() - 8));
-      at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - palette_->height())));
+      if (at.x() + paletteWindow_->width() > area.right()) {
+        at.setX(std::max(area.left(), frame.left() - paletteWindow_->width() - 8));
+      }
+      at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - paletteWindow_->height())));
     }
-    palette_->move(at);
+    paletteWindow_->move(at);
   }
-  return *palette_;
+  return *paletteWindow_;
 }
 
-void Spr::FillPalette() {
-  if (!LoadPalette().Fill(header_.Palette)) dialogs_.MsgBox(kNoPaletteText, MessageIcon::Information, kNoPaletteTitle);
+void MainWindow::FillPalette() {
+  if (!LoadPaletteWindow().Fill(header_.Palette)) {
+    dialogs_.MsgBox(kNoPaletteText, MessageIcon::Information, kNoPaletteTitle);
+  }
 }
 
-void Spr::ViewPaletteClick() {
-  SprPal& palette = LoadPalette();
-  if (viewPalette_->text() == "Show Palette") {
+void MainWindow::ViewPaletteClick() {
+  PaletteWindow& palette = LoadPaletteWindow();
+  if (viewPaletteItem_->text() == "Show Palette") {
     palette.show();
-    viewPalette_->setText("Hide Palette");
+    viewPaletteItem_->setText("Hide Palette");
   } else {
     palette.hide();
-    viewPalette_->setText("Show Palette");
+    viewPaletteItem_->setText("Show Palette");
   }
 }
 
-void Spr::SprBGMouseDown(Qt::MouseButton button) {
-  if (button == Qt::RightButton) options_->popup(QCursor::pos());
+void MainWindow::DisplayMouseDown(Qt::MouseButton button) {
+  if (button == Qt::RightButton) contextMenu_->popup(QCursor::pos());
 }
 
 }  // namespace pellmire

@@ -1,6 +1,9 @@
-// The main window Spr: the file toolbar, the display, the playback toolbar and the status bar.
+// The viewer's main window: the file toolbar, the display, the playback toolbar and the status bar.
 // It owns the open sprite and the palette window, and runs the Open and Save commands, the
 // navigation and playback of the frames, and dispatches the Export command.
+//
+// Glossary: "the toolkit" is viewer/toolkit/, the emulated window toolkit these controls stand on
+// (toolbars by key and index, status bar panels, picture boxes, timer, common dialog), not Qt itself.
 #pragma once
 
 #include <cstdint>
@@ -26,45 +29,58 @@ class QMenu;
 namespace pellmire {
 
 class GifEncoderState;
-class SprPal;
+class PaletteWindow;
 
 // The display's colour until the first Open: red 32, green 89, blue 146.
 inline constexpr PlatformColor kDisplayColor = RgbColor(32, 89, 146);
-inline constexpr int kFpsInterval = 125;  // ms: 8 frames per second
+inline constexpr int kAnimationIntervalMs = 125;  // 8 frames per second
 
-// File toolbar buttons by index, as the enabling code addresses them.
-inline constexpr int kOpenButton = 1;
-inline constexpr int kSaveButton = 4;
-inline constexpr int kExportButton = 5;
-// Playback toolbar buttons that the handlers address by index.
-inline constexpr int kPlayButton = 10;
-inline constexpr int kPauseButton = 11;
-inline constexpr int kLoopButton = 13;
+// The toolkit enables, disables, presses and releases a toolbar's buttons by their 1-based place
+// on it, separators and hidden buttons counted; these are the places of the buttons the window
+// addresses so. A click is recognised by the button's key instead.
+struct FileButton {
+  static constexpr int kOpen = 1;
+  static constexpr int kSave = 4;
+  static constexpr int kExport = 5;
+};
+struct PlaybackButton {
+  static constexpr int kFirst = 5;
+  static constexpr int kPrev = 6;
+  static constexpr int kNext = 7;
+  static constexpr int kLast = 8;
+  static constexpr int kPlay = 10;
+  static constexpr int kPause = 11;
+  static constexpr int kLoop = 13;
+};
+// The status bar's panels by their 1-based index: the frame count N and the current frame K.
+struct StatusPanel {
+  static constexpr int kFrameCount = 1;
+  static constexpr int kCurrentFrame = 2;
+};
 
 // The window is the Export command's host; every export goes through the program's one GIF
 // encoder state, which the window is given when it is made.
-class Spr final : public QWidget, public ExportHost {
+class MainWindow final : public QWidget, public ExportHost {
   Q_OBJECT
 
  public:
-  Spr(Dialogs& dialogs, GifEncoderState& gif, QWidget* parent = nullptr);
-  ~Spr() override;
+  MainWindow(Dialogs& dialogs, GifEncoderState& gif, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
-  // The controls, by their names.
-  Toolbar& SprBar() { return *sprBar_; }
-  Toolbar& RepBar() { return *repBar_; }
-  StatusBar& FrameInfo() { return *frameInfo_; }
-  PictureBox& SprBG() { return *sprBG_; }
-  PictureBox& SprBGBuff() { return *sprBGBuff_; }
-  Timer& Fps() { return *fps_; }
-  QMenu& Options() { return *options_; }
-  QAction& ActionItem() { return *action_; }
-  QAction& Act01() { return *act01_; }
-  QAction& Act02() { return *act02_; }
-  QAction& ViewPalette() { return *viewPalette_; }
-  Dialogs& Dialog() { return dialogs_; }
+  // The window's controls.
+  Toolbar& FileToolbar() { return *fileToolbar_; }
+  Toolbar& PlaybackToolbar() { return *playbackToolbar_; }
+  StatusBar& FrameStatusBar() { return *frameStatusBar_; }
+  PictureBox& Display() { return *display_; }
+  PictureBox& OffscreenBuffer() { return *offscreenBuffer_; }
+  Timer& AnimationTimer() { return *animationTimer_; }
+  QMenu& ContextMenu() { return *contextMenu_; }
+  QAction& ActionItem() { return *actionItem_; }
+  QAction& AttackItem() { return *attackItem_; }
+  QAction& WalkItem() { return *walkItem_; }
+  QAction& ViewPaletteItem() { return *viewPaletteItem_; }
   // The palette window, or nullptr until the first Open loads it.
-  SprPal* PaletteWindow() const { return palette_.get(); }
+  PaletteWindow* LoadedPaletteWindow() const { return paletteWindow_.get(); }
 
   // The open sprite.
   const SprHeader& Header() const override { return header_; }
@@ -72,19 +88,19 @@ class Spr final : public QWidget, public ExportHost {
   std::int32_t& ExportCount() override { return exportCount_; }
 
   // The inner (client) size in pixels, which places the frame on the display.
-  int ScaleWidth() const { return width(); }
-  int ScaleHeight() const { return height(); }
+  int InnerWidth() const { return width(); }
+  int InnerHeight() const { return height(); }
 
-  // The frame counters held by the status bar: N in panel 1, K in panel 2.
-  double FrameCount() const { return PanelNumber(frameInfo_->Value(1)); }
-  double CurrentFrame() const { return PanelNumber(frameInfo_->Value(2)); }
+  // The frame counters, held only by the status bar's panels.
+  double FrameCount() const { return PanelNumber(frameStatusBar_->Value(StatusPanel::kFrameCount)); }
+  double CurrentFrame() const { return PanelNumber(frameStatusBar_->Value(StatusPanel::kCurrentFrame)); }
 
   // Event handlers, public so that tests drive them as the toolkit would.
-  void SprBarButtonClick(int index);
-  void RepBarButtonClick(int index);
-  void FpsTimer();
+  void FileToolbarClick(int index);
+  void PlaybackToolbarClick(int index);
+  void AnimationTick();
   void ViewPaletteClick();
-  void SprBGMouseDown(Qt::MouseButton button);
+  void DisplayMouseDown(Qt::MouseButton button);
 
   // The display's zoom (kMinZoom to kMaxZoom) and the user's pan; see FrameView.
   const FrameView& View() const { return view_; }
@@ -98,7 +114,7 @@ class Spr final : public QWidget, public ExportHost {
   void OpenFile(const std::string& path);
 
   // ExportHost: what the Export command asks of the window.
-  SaveDialogAnswer ShowSaveDialog(const std::string& title, const std::string& filter,
+  FileDialogAnswer ShowSaveDialog(const std::string& title, const std::string& filter,
                                   const std::vector<int>& entriesNotWritten) override;
   bool AskToReplace(const std::string& title, const std::string& text) override;
   void BeginBusy() override;
@@ -124,10 +140,11 @@ class Spr final : public QWidget, public ExportHost {
   void OpenChosen(const FileDialogAnswer& answer);
   void SaveCommand();
   void ExportCommandClick();
-  // The busy framing of the file commands: caption, then buttons 1, 4 and 5 in that order.
+  // The busy framing of the file commands: the caption, then the Open, Save and Export buttons
+  // disabled in that order.
   void BeginBusy(const char* caption);
 
-  SprPal& LoadPalette();
+  PaletteWindow& LoadPaletteWindow();
   void FillPalette();
 
   void First();
@@ -140,27 +157,27 @@ class Spr final : public QWidget, public ExportHost {
   void ShowFrameFacts();
 
   // Keys and the wheel act through the buttons they stand for.
-  bool ClickRepBar(const char* key);
+  bool ClickPlaybackKey(const char* key);
   void PlayOrPause();
-  void PopupOptionsAtDisplay();
+  void PopupContextMenuAtDisplay();
   void ShowKeys();
   void DisplayWheel(int angle, Qt::KeyboardModifiers modifiers);
 
   Dialogs& dialogs_;
   GifEncoderState& gif_;
 
-  Toolbar* sprBar_ = nullptr;
-  Toolbar* repBar_ = nullptr;
-  StatusBar* frameInfo_ = nullptr;
-  PictureBox* sprBG_ = nullptr;
-  PictureBox* sprBGBuff_ = nullptr;
-  Timer* fps_ = nullptr;
-  QMenu* options_ = nullptr;
-  QAction* action_ = nullptr;
-  QAction* act01_ = nullptr;
-  QAction* act02_ = nullptr;
-  QAction* viewPalette_ = nullptr;
-  std::unique_ptr<SprPal> palette_;
+  Toolbar* fileToolbar_ = nullptr;
+  Toolbar* playbackToolbar_ = nullptr;
+  StatusBar* frameStatusBar_ = nullptr;
+  PictureBox* display_ = nullptr;
+  PictureBox* offscreenBuffer_ = nullptr;
+  Timer* animationTimer_ = nullptr;
+  QMenu* contextMenu_ = nullptr;
+  QAction* actionItem_ = nullptr;
+  QAction* attackItem_ = nullptr;
+  QAction* walkItem_ = nullptr;
+  QAction* viewPaletteItem_ = nullptr;
+  std::unique_ptr<PaletteWindow> paletteWindow_;
   bool placed_ = false;
 
   SprHeader header_;

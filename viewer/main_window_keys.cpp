@@ -33,28 +33,28 @@ constexpr const char* kKeysText =
 
 }  // namespace
 
-bool Spr::ClickRepBar(const char* key) {
-  for (int i = 1; i <= repBar_->Count(); ++i) {
-    if (repBar_->Key(i) == key) return repBar_->Click(i);
+bool MainWindow::ClickPlaybackKey(const char* key) {
+  for (int i = 1; i <= playbackToolbar_->Count(); ++i) {
+    if (playbackToolbar_->Key(i) == key) return playbackToolbar_->Click(i);
   }
   return false;
 }
 
-void Spr::PlayOrPause() {
-  if (repBar_->Value(kPlayButton) == 1) {
-    repBar_->Click(kPauseButton);
+void MainWindow::PlayOrPause() {
+  if (playbackToolbar_->Value(PlaybackButton::kPlay) == 1) {
+    playbackToolbar_->Click(PlaybackButton::kPause);
   } else {
-    repBar_->Click(kPlayButton);
+    playbackToolbar_->Click(PlaybackButton::kPlay);
   }
 }
 
-void Spr::PopupOptionsAtDisplay() { options_->popup(sprBG_->mapToGlobal(sprBG_->rect().center())); }
+void MainWindow::PopupContextMenuAtDisplay() { contextMenu_->popup(display_->mapToGlobal(display_->rect().center())); }
 
-void Spr::ShowKeys() { dialogs_.MsgBox(kKeysText, MessageIcon::Information, kKeysTitle); }
+void MainWindow::ShowKeys() { dialogs_.MsgBox(kKeysText, MessageIcon::Information, kKeysTitle); }
 
-void Spr::SetZoom(int zoom) {
+void MainWindow::SetZoom(int zoom) {
   // Zoom applies to an open sprite: before the first Open there is nothing to enlarge.
-  if (!repBar_->isEnabled()) return;
+  if (!playbackToolbar_->isEnabled()) return;
   zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
   if (zoom == view_.zoom) return;
   // The pan grows with the frame, so that the same part of it stays in view.
@@ -63,13 +63,13 @@ void Spr::SetZoom(int zoom) {
   DrawCurrentFrame();
 }
 
-void Spr::Pan(QPoint delta) {
-  if (!repBar_->isEnabled()) return;
+void MainWindow::Pan(QPoint delta) {
+  if (!playbackToolbar_->isEnabled()) return;
   view_.pan += delta;
   DrawCurrentFrame();  // PlaceFrame keeps the pan within bounds
 }
 
-void Spr::DisplayWheel(int angle, Qt::KeyboardModifiers modifiers) {
+void MainWindow::DisplayWheel(int angle, Qt::KeyboardModifiers modifiers) {
   wheelAngle_ += angle;
   while (wheelAngle_ >= 120 || wheelAngle_ <= -120) {
     const bool away = wheelAngle_ > 0;  // away from the user: back a frame, or zoom in
@@ -77,35 +77,35 @@ void Spr::DisplayWheel(int angle, Qt::KeyboardModifiers modifiers) {
     if (modifiers & Qt::ControlModifier) {
       SetZoom(view_.zoom + (away ? 1 : -1));
     } else {
-      ClickRepBar(away ? "Prev" : "Next");
+      ClickPlaybackKey(away ? "Prev" : "Next");
     }
   }
 }
 
-void Spr::keyPressEvent(QKeyEvent* event) {
+void MainWindow::keyPressEvent(QKeyEvent* event) {
   const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
   const int key = event->key();
   const bool plain = mods == Qt::NoModifier;
   const bool ctrl = mods == Qt::ControlModifier;
   const bool shift = mods == Qt::ShiftModifier;
   if (plain && key == Qt::Key_Left) {
-    ClickRepBar("Prev");
+    ClickPlaybackKey("Prev");
   } else if (plain && key == Qt::Key_Right) {
-    ClickRepBar("Next");
+    ClickPlaybackKey("Next");
   } else if (plain && key == Qt::Key_Home) {
-    ClickRepBar("First");
+    ClickPlaybackKey("First");
   } else if (plain && key == Qt::Key_End) {
-    ClickRepBar("Last");
+    ClickPlaybackKey("Last");
   } else if (plain && key == Qt::Key_Space) {
     PlayOrPause();
   } else if (plain && key == Qt::Key_L) {
-    repBar_->Click(kLoopButton);
+    playbackToolbar_->Click(PlaybackButton::kLoop);
   } else if (ctrl && key == Qt::Key_O) {
-    sprBar_->Click(kOpenButton);
+    fileToolbar_->Click(FileButton::kOpen);
   } else if (ctrl && key == Qt::Key_S) {
-    sprBar_->Click(kSaveButton);
+    fileToolbar_->Click(FileButton::kSave);
   } else if (ctrl && key == Qt::Key_E) {
-    sprBar_->Click(kExportButton);
+    fileToolbar_->Click(FileButton::kExport);
   } else if ((ctrl || mods == (Qt::ControlModifier | Qt::ShiftModifier)) &&
              (key == Qt::Key_Plus || key == Qt::Key_Equal)) {
     SetZoom(view_.zoom + 1);  // Ctrl+Plus, also as Ctrl+= and Ctrl+Shift+= where + needs Shift
@@ -115,7 +115,7 @@ void Spr::keyPressEvent(QKeyEvent* event) {
     view_.pan = {};
     if (view_.zoom != kMinZoom) {
       SetZoom(kMinZoom);
-    } else if (repBar_->isEnabled()) {
+    } else if (playbackToolbar_->isEnabled()) {
       DrawCurrentFrame();
     }
   } else if (shift && (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down)) {
@@ -126,7 +126,7 @@ void Spr::keyPressEvent(QKeyEvent* event) {
                                                : QPoint(0, kPanStep);
     Pan(step);
   } else if ((plain && key == Qt::Key_Menu) || (shift && key == Qt::Key_F10)) {
-    PopupOptionsAtDisplay();
+    PopupContextMenuAtDisplay();
   } else if ((plain && key == Qt::Key_F1) || key == Qt::Key_Question) {
     ShowKeys();
   } else {

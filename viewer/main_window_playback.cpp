@@ -1,4 +1,5 @@
-// Frame navigation and playback of the main window: the RepBar buttons and the Fps timer.
+// Frame navigation and playback of the main window: the playback toolbar's buttons and the
+// animation timer.
 #include "viewer/draw_frame.h"
 #include "viewer/main_window.h"
 #include "viewer/toolkit/sign_space_text.h"
@@ -16,8 +17,8 @@ PanelValue OneMore(const PanelValue& k) {
 
 }  // namespace
 
-void Spr::RepBarButtonClick(int index) {
-  const std::string& key = repBar_->Key(index);
+void MainWindow::PlaybackToolbarClick(int index) {
+  const std::string& key = playbackToolbar_->Key(index);
   if (key == "First") {
     First();
   } else if (key == "Prev") {
@@ -28,70 +29,75 @@ void Spr::RepBarButtonClick(int index) {
     Last();
   } else if (key == "Play") {
     // The toolkit has already pressed Play.
-    repBar_->SetValue(kPauseButton, 0);
-    fps_->SetEnabled(true);
+    playbackToolbar_->SetValue(PlaybackButton::kPause, 0);
+    animationTimer_->SetEnabled(true);
   } else if (key == "Pause") {
-    repBar_->SetValue(kPlayButton, 0);
-    fps_->SetEnabled(false);
+    playbackToolbar_->SetValue(PlaybackButton::kPlay, 0);
+    animationTimer_->SetEnabled(false);
   }
 }
 
-void Spr::First() {
-  frameInfo_->SetValue(2, std::int16_t{1});
+void MainWindow::First() {
+  frameStatusBar_->SetValue(StatusPanel::kCurrentFrame, std::int16_t{1});
   ShowCurrentFrameText();
   DrawCurrentFrame();
 }
 
-void Spr::Prev() {
-  if (CurrentFrame() > 1) frameInfo_->SetValue(2, CurrentFrame() - 1.0);  // held as a real from here
+void MainWindow::Prev() {
+  // K is held as a real from here.
+  if (CurrentFrame() > 1) frameStatusBar_->SetValue(StatusPanel::kCurrentFrame, CurrentFrame() - 1.0);
   ShowCurrentFrameText();
   DrawCurrentFrame();
 }
 
-void Spr::Next() {
-  if (FrameCount() > CurrentFrame()) frameInfo_->SetValue(2, OneMore(frameInfo_->Value(2)));
+void MainWindow::Next() {
+  if (FrameCount() > CurrentFrame()) {
+    frameStatusBar_->SetValue(StatusPanel::kCurrentFrame, OneMore(frameStatusBar_->Value(StatusPanel::kCurrentFrame)));
+  }
   ShowCurrentFrameText();
   DrawCurrentFrame();
 }
 
-void Spr::Last() {
+void MainWindow::Last() {
   // K becomes a copy of N; an empty sprite has no last frame, so K stays at 1 (element 0).
   if (FrameCount() >= 1) {
-    frameInfo_->SetValue(2, frameInfo_->Value(1));
+    frameStatusBar_->SetValue(StatusPanel::kCurrentFrame, frameStatusBar_->Value(StatusPanel::kFrameCount));
   } else {
-    frameInfo_->SetValue(2, std::int16_t{1});
+    frameStatusBar_->SetValue(StatusPanel::kCurrentFrame, std::int16_t{1});
   }
   ShowCurrentFrameText();
   DrawCurrentFrame();
 }
 
-void Spr::FpsTimer() {
+void MainWindow::AnimationTick() {
   if (FrameCount() > CurrentFrame()) {
-    frameInfo_->SetValue(2, OneMore(frameInfo_->Value(2)));
+    frameStatusBar_->SetValue(StatusPanel::kCurrentFrame, OneMore(frameStatusBar_->Value(StatusPanel::kCurrentFrame)));
     ShowCurrentFrameText();
-  } else if (repBar_->Value(kLoopButton) == 1) {
-    frameInfo_->SetValue(2, std::int16_t{1});
+  } else if (playbackToolbar_->Value(PlaybackButton::kLoop) == 1) {
+    frameStatusBar_->SetValue(StatusPanel::kCurrentFrame, std::int16_t{1});
     ShowCurrentFrameText();
   } else {
-    fps_->SetEnabled(false);
-    repBar_->SetValue(kPlayButton, 0);
-    repBar_->SetValue(kPauseButton, 1);
+    animationTimer_->SetEnabled(false);
+    playbackToolbar_->SetValue(PlaybackButton::kPlay, 0);
+    playbackToolbar_->SetValue(PlaybackButton::kPause, 1);
   }
   DrawCurrentFrame();
 }
 
-void Spr::ShowCurrentFrameText() { frameInfo_->SetText(2, "Current Frame : " + SignSpaceText(CurrentFrame())); }
+void MainWindow::ShowCurrentFrameText() {
+  frameStatusBar_->SetText(StatusPanel::kCurrentFrame, "Current Frame : " + SignSpaceText(CurrentFrame()));
+}
 
-void Spr::DrawCurrentFrame() {
+void MainWindow::DrawCurrentFrame() {
   // Frame K is element K - 1. The steps keep it inside Frames; the check guards the array anyway.
   const double k = CurrentFrame();
   if (!(k >= 1) || k - 1 >= static_cast<double>(frames_.size())) return;
-  DrawFrame(header_, frames_[static_cast<std::size_t>(k) - 1], *sprBG_, *sprBGBuff_, QSize(ScaleWidth(), ScaleHeight()),
-            view_);
+  DrawFrame(header_, frames_[static_cast<std::size_t>(k) - 1], *display_, *offscreenBuffer_,
+            QSize(InnerWidth(), InnerHeight()), view_);
   ShowFrameFacts();
 }
 
-void Spr::ShowFrameFacts() {
+void MainWindow::ShowFrameFacts() {
   const double k = CurrentFrame();
   std::string facts;
   if (k >= 1 && k - 1 < static_cast<double>(frames_.size())) {
@@ -101,7 +107,7 @@ void Spr::ShowFrameFacts() {
     facts.append("(").append(std::to_string(width)).append(" \u00d7 ").append(std::to_string(frames_[i].Height));
     facts.append(", zoom ").append(std::to_string(view_.zoom)).append("\u00d7)");
   }
-  sprBG_->SetToolTipFacts(facts);
+  display_->SetToolTipFacts(facts);
 }
 
 }  // namespace pellmire

@@ -2,12 +2,13 @@
 
 #include <QCloseEvent>
 
+#include "sprite/palette_colors.h"
 #include "viewer/toolkit/sign_space_text.h"
 #include "viewer/toolkit/twips.h"
 
 namespace pellmire {
 
-SprPal::SprPal(QWidget* parent)
+PaletteWindow::PaletteWindow(QWidget* parent)
     // A fixed tool window (small caption, kept out of the taskbar) without minimize, maximize or
     // close buttons.
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
@@ -21,20 +22,18 @@ SprPal::SprPal(QWidget* parent)
   }
 }
 
-bool SprPal::Fill(const Bytes& palette) {
+bool PaletteWindow::Fill(const Bytes& palette) {
   for (std::size_t i = 0; i < boxes_.size(); ++i) {
-    const std::size_t at = 4 * i;  // entry i: blue, green, red, and a fourth byte never read
-    if (at + 2 >= palette.size()) return false;
-    const int b = palette[at];
-    const int g = palette[at + 1];
-    const int r = palette[at + 2];
-    boxes_[i]->SetBackColor(RgbColor(r, g, b));
-    boxes_[i]->SetToolTipText(SignSpaceText(std::int64_t{r}) + "," + SignSpaceText(std::int64_t{g}) + "," +
-                              SignSpaceText(std::int64_t{b}));
+    // Entry i is blue, green, red and a fourth byte never read: the first three must be there.
+    if (4 * i + 2 >= palette.size()) return false;
+    const Rgb c = PaletteEntry(palette, static_cast<std::uint8_t>(i));
+    boxes_[i]->SetBackColor(RgbColor(c.red, c.green, c.blue));
+    boxes_[i]->SetToolTipText(SignSpaceText(std::int64_t{c.red}) + "," + SignSpaceText(std::int64_t{c.green}) + "," +
+                              SignSpaceText(std::int64_t{c.blue}));
   }
   return true;
 }
 
-void SprPal::closeEvent(QCloseEvent* event) { event->ignore(); }
+void PaletteWindow::closeEvent(QCloseEvent* event) { event->ignore(); }
 
 }  // namespace pellmire

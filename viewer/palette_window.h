@@ -1,5 +1,5 @@
-// The palette window SprPal: the 256 palette colours as a 16 x 16 grid of small boxes, each with
-// its red, green and blue values as a tooltip. The user cannot close it; the main window shows,
+// The palette window: the 256 palette colours as a 16 x 16 grid of small boxes, each with its
+// red, green and blue values as a tooltip. The user cannot close it; the main window shows,
 // hides and finally unloads it.
 #pragma once
 
@@ -19,15 +19,15 @@ inline constexpr const char* kNoPaletteTitle = "Palettte not found";
 // Every box starts in the main display's colour: red 32, green 89, blue 146.
 inline constexpr PlatformColor kInitialBoxColor = RgbColor(32, 89, 146);
 
-class SprPal final : public QWidget {
+class PaletteWindow final : public QWidget {
   Q_OBJECT
 
  public:
-  explicit SprPal(QWidget* parent = nullptr);
+  explicit PaletteWindow(QWidget* parent = nullptr);
 
   // Box i stands in column i mod 16 and row i div 16, entry 0 top left.
-  PictureBox& PalColor(int i) { return *boxes_.at(static_cast<std::size_t>(i)); }
-  const PictureBox& PalColor(int i) const { return *boxes_.at(static_cast<std::size_t>(i)); }
+  PictureBox& ColorBox(int i) { return *boxes_.at(static_cast<std::size_t>(i)); }
+  const PictureBox& ColorBox(int i) const { return *boxes_.at(static_cast<std::size_t>(i)); }
 
   // Colours box i from palette entry i (blue, green, red, 0 in memory) with the tooltip
   // " R, G, B". Stops at the first entry whose blue, green and red bytes are not all there and

@@ -74,13 +74,14 @@ int main(int argc, char** argv) {
 
   SampleDialogs dialogs(sample);
   pellmire::ViewerProgram program(dialogs);
-  pellmire::Spr& window = program.window;
+  pellmire::MainWindow& window = program.window;
+  const auto panel = [&window](int index) { return window.FrameStatusBar().Text(index); };
   window.show();
   Settle(300);
 
-  window.SprBar().Click(pellmire::kOpenButton);
-  for (int k = 1; k < frame; ++k) window.RepBar().Click(7);  // Next
-  window.RepBar().Click(pellmire::kLoopButton);
+  window.FileToolbar().Click(pellmire::FileButton::kOpen);
+  for (int k = 1; k < frame; ++k) window.PlaybackToolbar().Click(pellmire::PlaybackButton::kNext);
+  window.PlaybackToolbar().Click(pellmire::PlaybackButton::kLoop);
   if (zoom > 0) {
     window.SetZoom(zoom);
     window.Pan(pan);
@@ -95,16 +96,16 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cannot write %s\n", argv[2]);
       return 1;
     }
-    std::printf("%s: frame %s, zoom %d, pan %d, %d\n", argv[2], window.FrameInfo().Text(2).c_str(), window.View().zoom,
-                window.View().pan.x(), window.View().pan.y());
+    std::printf("%s: frame %s, zoom %d, pan %d, %d\n", argv[2], panel(pellmire::StatusPanel::kCurrentFrame).c_str(),
+                window.View().zoom, window.View().pan.x(), window.View().pan.y());
     return 0;
   }
-  window.ViewPalette().trigger();  // "View Palette" only relabels the item...
-  window.ViewPalette().trigger();  // ...the second click shows the window
+  window.ViewPaletteItem().trigger();  // "View Palette" only relabels the item...
+  window.ViewPaletteItem().trigger();  // ...the second click shows the window
   Settle(300);
 
   const QPixmap main = window.grab();
-  const QPixmap palette = window.PaletteWindow()->grab();
+  const QPixmap palette = window.LoadedPaletteWindow()->grab();
   const int margin = 18;
   const int top = margin + 20;
   const int gap = 14;
@@ -113,13 +114,13 @@ int main(int argc, char** argv) {
   QPainter painter(&shot);
   painter.setFont(window.font());
   DrawWindow(painter, main, window.windowTitle(), QPoint(margin, top));
-  DrawWindow(painter, palette, window.PaletteWindow()->windowTitle(), QPoint(margin + main.width() + gap, top));
+  DrawWindow(painter, palette, window.LoadedPaletteWindow()->windowTitle(), QPoint(margin + main.width() + gap, top));
   painter.end();
   if (!shot.save(out)) {
     std::fprintf(stderr, "cannot write %s\n", argv[2]);
     return 1;
   }
   std::printf("%s: %s, frame %s of %s\n", argv[2], window.windowTitle().toLocal8Bit().constData(),
-              window.FrameInfo().Text(2).c_str(), window.FrameInfo().Text(1).c_str());
+              panel(pellmire::StatusPanel::kCurrentFrame).c_str(), panel(pellmire::StatusPanel::kFrameCount).c_str());
   return 0;
 }

@@ -11,7 +11,7 @@ struct ViewerProgram {
   explicit ViewerProgram(Dialogs& dialogs) : window(dialogs, gif) {}
 
   GifEncoderState gif;
-  Spr window;
+  MainWindow window;
 };
 
 }  // namespace pellmire

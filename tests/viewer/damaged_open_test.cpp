@@ -1,6 +1,7 @@
-// Damaged SPR files opened through the main window while another sprite is shown and playing:
-// one warning that says why, and nothing else changes - not the sprite, the counters, the
-// display, the buttons, the playback or the palette window. The next good Open then works.
+// Damaged SPR files opened through the main window while another sprite is shown and playing, or
+// at start before any: one warning that says why, and nothing else changes - not the sprite, the
+// counters, the display, the buttons, the playback or the palette window (not loaded at start).
+// The next good Open then works.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,23 +27,29 @@ struct Shown {
   double n = 0, k = 0;
   std::vector<bool> fileButtons;
   std::vector<int> playbackValues;
-  bool repBar = false, viewPalette = false, action = false, playing = false;
+  bool playbackToolbar = false, viewPalette = false, action = false, playing = false;
   QImage display;
   PlatformColor back = 0;
-  bool paletteVisible = false;
+  bool paletteLoaded = false, paletteVisible = false;
   std::vector<PlatformColor> paletteBoxes;
   bool operator==(const Shown&) const = default;
 };
 
 Shown Take(Viewer& v) {
-  Spr& w = v.window;
-  Shown s{v.Caption(), w.SprBG().ToolTipText(), v.Panel(1), v.Panel(2), v.Panel(3), w.FrameCount(), w.CurrentFrame(),
-          {}, {}, w.RepBar().isEnabled(), w.ViewPalette().isEnabled(), w.ActionItem().isEnabled(), w.Fps().Enabled(),
-          w.SprBG().Image().copy(), w.SprBG().BackColor(), w.PaletteWindow() != nullptr && w.PaletteWindow()->isVisible(), {}};
-  for (const int i : {kOpenButton, kSaveButton, kExportButton}) s.fileButtons.push_back(w.SprBar().ButtonEnabled(i));
-  for (const int i : {kPlayButton, kPauseButton, kLoopButton}) s.playbackValues.push_back(w.RepBar().Value(i));
-  if (w.PaletteWindow() != nullptr) {
-    for (const int i : {0, 1, 128, 255}) s.paletteBoxes.push_back(w.PaletteWindow()->PalColor(i).BackColor());
+  MainWindow& w = v.window;
+  Shown s{v.Caption(), w.Display().ToolTipText(), v.Panel(1), v.Panel(2), v.Panel(3), w.FrameCount(), w.CurrentFrame(),
+          {}, {}, w.PlaybackToolbar().isEnabled(), w.ViewPaletteItem().isEnabled(), w.ActionItem().isEnabled(),
+          w.AnimationTimer().Enabled(), w.Display().Image().copy(), w.Display().BackColor(),
+          w.LoadedPaletteWindow() != nullptr,
+          w.LoadedPaletteWindow() != nullptr && w.LoadedPaletteWindow()->isVisible(), {}};
+  for (const int i : {FileButton::kOpen, FileButton::kSave, FileButton::kExport}) {
+    s.fileButtons.push_back(w.FileToolbar().ButtonEnabled(i));
+  }
+  for (const int i : {PlaybackButton::kPlay, PlaybackButton::kPause, PlaybackButton::kLoop}) {
+    s.playbackValues.push_back(w.PlaybackToolbar().Value(i));
+  }
+  if (w.LoadedPaletteWindow() != nullptr) {
+    for (const int i : {0, 1, 128, 255}) s.paletteBoxes.push_back(w.LoadedPaletteWindow()->ColorBox(i).BackColor());
   }
   return s;
 }
@@ -76,19 +83,21 @@ class DamagedOpenTest : public QObject {
 void DamagedOpenTest::damagedFileLeavesTheViewerAsItWas_data() {
   QTest::addColumn<QString>("kind");
   QTest::addColumn<QString>("reason");  // a part of the second line of the warning
-  QTest::newRow("missing file") << "missing" << "cannot be opened";
-  QTest::newRow("unreadable file") << "unreadable" << "cannot be opened";
-  QTest::newRow("a folder") << "folder" << "is a folder";
-  QTest::newRow("empty file") << "empty" << "shorter than";
-  QTest::newRow("shorter than its palette") << "short" << "shorter than";
-  QTest::newRow("negative frame count") << "negativeCount" << "negative";
-  QTest::newRow("negative width") << "negativeWidth" << "negative size";
-  QTest::newRow("negative height") << "negativeHeight" << "negative size";
-  QTest::newRow("negative packed size") << "negativePacked" << "negative size";
-  QTest::newRow("ends before all frame records") << "countPastRecords" << "ends inside";
-  QTest::newRow("packed data runs past the end") << "packedPastEnd" << "ends inside";
-  QTest::newRow("width 0 with pixel data") << "zeroWidth" << "holds pixel data";
-  QTest::newRow("height 0 with pixel data") << "zeroHeight" << "holds pixel data";
+  QTest::addColumn<bool>("openFirst");  // false: opened at start, before any sprite
+  QTest::newRow("missing file") << "missing" << "cannot be opened" << true;
+  QTest::newRow("unreadable file") << "unreadable" << "cannot be opened" << true;
+  QTest::newRow("a folder") << "folder" << "is a folder" << true;
+  QTest::newRow("empty file") << "empty" << "shorter than" << true;
+  QTest::newRow("shorter than its palette") << "short" << "shorter than" << true;
+  QTest::newRow("negative frame count") << "negativeCount" << "negative" << true;
+  QTest::newRow("negative width") << "negativeWidth" << "negative size" << true;
+  QTest::newRow("negative height") << "negativeHeight" << "negative size" << true;
+  QTest::newRow("negative packed size") << "negativePacked" << "negative size" << true;
+  QTest::newRow("ends before all frame records") << "countPastRecords" << "ends inside" << true;
+  QTest::newRow("packed data runs past the end") << "packedPastEnd" << "ends inside" << true;
+  QTest::newRow("width 0 with pixel data") << "zeroWidth" << "holds pixel data" << true;
+  QTest::newRow("height 0 with pixel data") << "zeroHeight" << "holds pixel data" << true;
+  QTest::newRow("shorter than its palette, at start") << "short" << "shorter than" << false;
 }
 
 std::string DamagedOpenTest::Fixture(const QString& kind) {
@@ -137,21 +146,25 @@ std::string DamagedOpenTest::Fixture(const QString& kind) {
 void DamagedOpenTest::damagedFileLeavesTheViewerAsItWas() {
   QFETCH(QString, kind);
   QFETCH(QString, reason);
+  QFETCH(bool, openFirst);
   if (kind == "unreadable" && ::geteuid() == 0) QSKIP("root reads every file");
 
-  // A sprite whose frames are not a multiple of 4 wide, so drawing has widened the ones shown;
-  // frame 2 is current, playback runs in a loop and the palette window is open.
+  // Unless the row opens at start: a sprite whose frames are not a multiple of 4 wide, so drawing
+  // has widened the ones shown; frame 2 is current, playback runs in a loop and the palette
+  // window is open.
   Viewer v;
-  v.Open(files_.Sprite("good.spr", {Solid(6, 5, 21), Solid(6, 5, 22), Solid(6, 5, 23)}));
-  QVERIFY(v.Click("Next"));
-  QVERIFY(v.Click("Loop"));
-  QVERIFY(v.Click("Play"));
-  v.window.ViewPaletteClick();
-  v.dialogs.Clear();
+  if (openFirst) {
+    v.Open(files_.Sprite("good.spr", {Solid(6, 5, 21), Solid(6, 5, 22), Solid(6, 5, 23)}));
+    QVERIFY(v.Click("Next"));
+    QVERIFY(v.Click("Loop"));
+    QVERIFY(v.Click("Play"));
+    v.window.ViewPaletteClick();
+    v.dialogs.Clear();
+  }
   const Shown before = Take(v);
   const SprHeader headerBefore = v.window.Header();
   const SprFrames framesBefore = v.window.Frames();
-  QCOMPARE(framesBefore[1].Width, 8);  // drawn, so widened
+  if (openFirst) QCOMPARE(framesBefore[1].Width, 8);  // drawn, so widened
 
   v.Open(Fixture(kind));
 
@@ -178,7 +191,9 @@ void DamagedOpenTest::damagedFileLeavesTheViewerAsItWas() {
   QCOMPARE(v.window.Header().Count, 2);
   QCOMPARE(v.window.Frames().size(), std::size_t{3});
   QCOMPARE(v.ShownColorAt(kMidX, kMidY), RampColor(40));
-  for (const int i : {kOpenButton, kSaveButton, kExportButton}) QVERIFY(v.window.SprBar().ButtonEnabled(i));
+  for (const int i : {FileButton::kOpen, FileButton::kSave, FileButton::kExport}) {
+    QVERIFY(v.window.FileToolbar().ButtonEnabled(i));
+  }
 }
 
 QTEST_MAIN(DamagedOpenTest)

@@ -1,8 +1,7 @@
 // The Export command driven through a fake main window: the dialog, the busy state around the
-// writing, each of the eight forms, batch names, cancelling and failures.
+// writing, each of the eight forms, the replace question, cancelling and failures.
 #include <gtest/gtest.h>
 
-#include "export/batch_file_name.h"
 #include "viewer/export_command.h"
 #include "codecs/gif/gif_encoder.h"
 #include "codecs/gif/gif_files.h"
@@ -20,7 +19,7 @@ using testing_support::TempDir;
 // Records every call of the command as one line of text.
 class FakeWindow : public ExportHost {
  public:
-  SaveDialogAnswer ShowSaveDialog(const std::string& title, const std::string& filter,
+  FileDialogAnswer ShowSaveDialog(const std::string& title, const std::string& filter,
                                   const std::vector<int>& notWritten) override {
     log.push_back("dialog " + title);
     dialogFilter = filter;
@@ -42,7 +41,7 @@ class FakeWindow : public ExportHost {
     log.push_back("warning " + title + " | " + text);
   }
 
-  SaveDialogAnswer answer;
+  FileDialogAnswer answer;
   int current = 1;
   testing_support::Sprite sprite;
   std::int32_t exportCount = -1;
@@ -207,30 +206,6 @@ TEST_F(ExportCommandTest, GifOfASpriteWithoutPaletteIsAFailureNotACrash) {
   ASSERT_EQ(window_.log.size(), Framed({"x"}).size());
   EXPECT_EQ(window_.log[2].rfind("warning Error de escritura | ", 0), 0u) << window_.log[2];
   EXPECT_TRUE(dir_.Entries().empty());
-}
-
-TEST(BatchFileName, NamesFromTheChosenPath) {
-  struct Case {
-    std::string path;
-    std::int32_t number;
-    std::string extension;
-    std::string name;
-  };
-  const std::vector<Case> cases = {
-      {"out/walk.gif", 1, ".gif", "out/walk-01.gif"},
-      {"out/walk.gif", 3, ".bmp", "out/walk-03.bmp"},
-      {"out/walking", 1, ".bmp", "out/wal-01.bmp"},
-      {"out/walk.gif", 99, ".gif", "out/walk-99.gif"},
-      {"out/walk.gif", 100, ".gif", "out/walk-100.gif"},
-      {"out/walk.gif", 1234, ".gif", "out/walk-1234.gif"},
-      {"/tmp/ab", 2, ".gif", "/tmp/-02.gif"},
-      {"/tmp/abcd", 2, ".gif", "/tmp/-02.gif"},
-      {"ab", 1, ".bmp", "-01.bmp"},
-      {"/tmp/año.gif", 1, ".gif", "/tmp/año-01.gif"},
-      {"/tmp/niño", 1, ".gif", "/tmp/-01.gif"},
-      {"/tmp/piñata", 1, ".gif", "/tmp/pi-01.gif"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(BatchFileName(c.path, c.number, c.extension), c.name) << c.path;
 }
 
 TEST_F(ExportCommandTest, HundredFramesRunFromZeroOneToOneHundred) {

@@ -47,8 +47,6 @@ const char* const kFilterLiteral =
     "All - Gif Transparent (GIF89a)|*.gif|All - Gif Non Transparent (GIF87a)|*.gif|All- Gif Animated Transparent|"
     "*.gif|All - Gif Animated Non Transparent|*.gif";
 
-constexpr int kNextButton = 7;
-
 // The three frames of the export sample: widths that are not multiples of 4, so each row carries
 // padding once unpacked, and sizes that differ, so that the animation's screen must hold the largest.
 struct Size {
@@ -109,12 +107,12 @@ struct ExportViewer : Viewer {
   // Clicks Export and answers the save dialog with `path` and entry `index`.
   void Export(const fs::path& path, int index) {
     dialogs.Answer(path.string(), index);
-    QVERIFY(window.SprBar().Click(kExportButton));
+    QVERIFY(window.FileToolbar().Click(FileButton::kExport));
   }
   bool Idle() {
-    Toolbar& bar = window.SprBar();
-    return Caption() == kAppTitle && bar.ButtonEnabled(kOpenButton) && bar.ButtonEnabled(kSaveButton) &&
-           bar.ButtonEnabled(kExportButton);
+    Toolbar& bar = window.FileToolbar();
+    return Caption() == kAppTitle && bar.ButtonEnabled(FileButton::kOpen) && bar.ButtonEnabled(FileButton::kSave) &&
+           bar.ButtonEnabled(FileButton::kExport);
   }
 };
 
@@ -233,8 +231,8 @@ class FullDisk final : public FileLayer {
   int Write(int, const std::uint8_t*, std::size_t) override { return ENOSPC; }
 };
 
-// Stands in for the running Fps timer while the animated writer lets events run: every time the
-// event loop turns, one tick arrives (if the timer is on), and what the window allows is noted.
+// Stands in for the running animation timer while the animated writer lets events run: every time
+// the event loop turns, one tick arrives (if the timer is on), and what the window allows is noted.
 // The real timer's ticks are held back meanwhile, so that a slow machine sees the same ticks.
 struct TickPump {
   explicit TickPump(ExportViewer& viewer) : v(viewer) {}
@@ -252,19 +250,19 @@ struct TickPump {
         &v.window,
         [this] {
           if (!on) return;
-          Toolbar& bar = v.window.SprBar();
-          busyEveryTime = busyEveryTime && v.Caption() == kWritingCaption && !bar.ButtonEnabled(kOpenButton) &&
-                          !bar.ButtonEnabled(kSaveButton) && !bar.ButtonEnabled(kExportButton) &&
-                          v.window.RepBar().isEnabled() && v.window.ViewPalette().isEnabled();
-          secondExportStarted = secondExportStarted || bar.Click(kExportButton);
+          Toolbar& bar = v.window.FileToolbar();
+          busyEveryTime = busyEveryTime && v.Caption() == kWritingCaption && !bar.ButtonEnabled(FileButton::kOpen) &&
+                          !bar.ButtonEnabled(FileButton::kSave) && !bar.ButtonEnabled(FileButton::kExport) &&
+                          v.window.PlaybackToolbar().isEnabled() && v.window.ViewPaletteItem().isEnabled();
+          secondExportStarted = secondExportStarted || bar.Click(FileButton::kExport);
           if (ticks == 0) {  // the user steps to the last frame and shows the palette
             navigated = v.Click("Last") && v.window.CurrentFrame() == 3.0;
-            v.window.ViewPalette().trigger();
-            v.window.ViewPalette().trigger();
-            paletteShown = v.window.PaletteWindow() && v.window.PaletteWindow()->isVisible();
+            v.window.ViewPaletteItem().trigger();
+            v.window.ViewPaletteItem().trigger();
+            paletteShown = v.window.LoadedPaletteWindow() && v.window.LoadedPaletteWindow()->isVisible();
           }
-          if (v.window.Fps().Enabled()) {
-            v.window.FpsTimer();
+          if (v.window.AnimationTimer().Enabled()) {
+            v.window.AnimationTick();
             ++ticks;
             framesShown.push_back(v.window.CurrentFrame());
           }
@@ -314,14 +312,14 @@ void ExportWindowTest::cancelChangesNothing() {
   const QStringList before = FilesUnder(folder);
   v.dialogs.Clear();
   v.dialogs.Cancel();
-  QVERIFY(v.window.SprBar().Click(kExportButton));
+  QVERIFY(v.window.FileToolbar().Click(FileButton::kExport));
 
   QCOMPARE(v.dialogs.FileShows().size(), std::size_t{1});
   QVERIFY(v.dialogs.Messages().empty());
   QCOMPARE(FilesUnder(folder), before);
   QVERIFY(v.Idle());
   QCOMPARE(v.window.ExportCount(), -7);  // set only by an export that gets past the dialog
-  QVERIFY(v.window.Fps().Enabled());
+  QVERIFY(v.window.AnimationTimer().Enabled());
   QCOMPARE(v.window.Frames()[1].Width, 6);  // no frame was touched
 }
 
@@ -353,7 +351,7 @@ void ExportWindowTest::eachForm() {
 
   ExportViewer v;
   v.Open(files_.Sprite("sample.spr", SampleFrames()));
-  QVERIFY(v.window.RepBar().Click(kNextButton));
+  QVERIFY(v.window.PlaybackToolbar().Click(PlaybackButton::kNext));
   const QTemporaryDir dir;
   const fs::path out = dir.path().toStdString();
   v.dialogs.Clear();
@@ -468,7 +466,7 @@ void ExportWindowTest::drawnFrameBmpIsStrideWide() {
   fs::create_directory(out / "after");
   v.Export(out / "before" / "f.bmp", 4);
   v.Export(out / "before" / "f.gif", 5);
-  QVERIFY(v.window.RepBar().Click(kNextButton));  // draws the 5 x 3 frame
+  QVERIFY(v.window.PlaybackToolbar().Click(PlaybackButton::kNext));  // draws the 5 x 3 frame
   v.Export(out / "after" / "f.bmp", 4);
   v.Export(out / "after" / "f.gif", 5);
   QVERIFY(v.dialogs.Messages().empty());
@@ -508,12 +506,12 @@ void ExportWindowTest::playbackDuringAnimatedExport() {
   QVERIFY(playing.Click("Loop"));
   QVERIFY(playing.Click("Play"));
   TickPump pump{playing};
-  playing.window.Fps().blockSignals(true);
+  playing.window.AnimationTimer().blockSignals(true);
   pump.Post();
   playing.Export(out / "playing.gif", 7);
   pump.on = false;
   QCoreApplication::removePostedEvents(&playing.window, QEvent::MetaCall);
-  playing.window.Fps().blockSignals(false);
+  playing.window.AnimationTimer().blockSignals(false);
 
   QCOMPARE(pump.ticks, 3);  // events ran once before each of the three frames
   QVERIFY(pump.navigated);
@@ -527,7 +525,7 @@ void ExportWindowTest::playbackDuringAnimatedExport() {
   QVERIFY(!pump.secondExportStarted);
   QVERIFY(playing.dialogs.Messages().empty());
   QVERIFY(playing.Idle());
-  QVERIFY(playing.window.Fps().Enabled());
+  QVERIFY(playing.window.AnimationTimer().Enabled());
   QCOMPARE(ReadFile(out / "playing.gif"), ReadFile(out / "stopped.gif"));
   CheckAnimatedGif(out / "playing.gif", true);
 }
@@ -560,7 +558,8 @@ void ExportWindowTest::writerFailure() {
   v.dialogs.Clear();
   QStringList seen;  // the window each time a dialog or box is open: the export dialog, then the warning
   v.dialogs.WhileOpen = [&] {
-    seen << QString::fromStdString(v.Caption()) + (v.window.SprBar().ButtonEnabled(kExportButton) ? " +" : " -");
+    const bool exportEnabled = v.window.FileToolbar().ButtonEnabled(FileButton::kExport);
+    seen << QString::fromStdString(v.Caption()) + (exportEnabled ? " +" : " -");
   };
   v.Export(out / chosen.toStdString(), entry);
 
@@ -734,9 +733,11 @@ void ExportWindowTest::numberedFilesAskOnce() {
 // Open, Save and Export buttons in that order; afterwards the same in the same order.
 class StepLog : public QObject {
  public:
-  explicit StepLog(Spr& window) : window_(window) {
+  explicit StepLog(MainWindow& window) : window_(window) {
     window.installEventFilter(this);
-    for (const int index : {kOpenButton, kSaveButton, kExportButton}) window.SprBar().ButtonWidget(index)->installEventFilter(this);
+    for (const int index : {FileButton::kOpen, FileButton::kSave, FileButton::kExport}) {
+      window.FileToolbar().ButtonWidget(index)->installEventFilter(this);
+    }
   }
   QStringList steps;
 
@@ -745,8 +746,8 @@ class StepLog : public QObject {
     if (watched == &window_ && event->type() == QEvent::WindowTitleChange) {
       steps << "caption " + window_.windowTitle();
     } else if (event->type() == QEvent::EnabledChange) {
-      for (const int index : {kOpenButton, kSaveButton, kExportButton}) {
-        QWidget* button = window_.SprBar().ButtonWidget(index);
+      for (const int index : {FileButton::kOpen, FileButton::kSave, FileButton::kExport}) {
+        QWidget* button = window_.FileToolbar().ButtonWidget(index);
         if (watched == button) steps << (button->isEnabled() ? "enable " : "disable ") + QString::number(index);
       }
     }
@@ -754,7 +755,7 @@ class StepLog : public QObject {
   }
 
  private:
-  Spr& window_;
+  MainWindow& window_;
 };
 
 void ExportWindowTest::busyFramingInItsOrder() {
@@ -780,16 +781,16 @@ void ExportWindowTest::programWiringSharesOneEncoderState() {
   ScriptedDialogs dialogs;
   ViewerProgram program(dialogs);
   dialogs.Answer(files_.Sprite("wiring.spr", art));
-  QVERIFY(program.window.SprBar().Click(kOpenButton));
+  QVERIFY(program.window.FileToolbar().Click(FileButton::kOpen));
   const SprHeader header = program.window.Header();
-  const SprFrames frames = program.window.Frames();  // as drawn: frame 1 is stride wide now
+  const SprFrames frames = program.window.Frames();  // as drawn: frame 1 is stride wide
 
   GifEncoderState model;
   const QTemporaryDir out;
   const QTemporaryDir expected;
   const auto check = [&](int entry, const std::string& name, const std::vector<std::string>& written) {
     dialogs.Answer(out.filePath(QString::fromStdString(name)).toStdString(), entry);
-    QVERIFY(program.window.SprBar().Click(kExportButton));
+    QVERIFY(program.window.FileToolbar().Click(FileButton::kExport));
     QVERIFY2(dialogs.Messages().empty(), dialogs.Messages().empty() ? "" : dialogs.Messages().back().Text.c_str());
     for (std::size_t i = 0; i < written.size(); ++i) {
       const std::string want = expected.filePath("model").toStdString();

@@ -28,8 +28,10 @@ struct State {
 };
 
 State Take(Viewer& v) {
-  State s{v.window.CurrentFrame(), v.window.Fps().Enabled(), {}, {}, {}, v.window.Options().isVisible()};
-  for (const int i : {kPlayButton, kPauseButton, kLoopButton}) s.values.push_back(v.window.RepBar().Value(i));
+  State s{v.window.CurrentFrame(), v.window.AnimationTimer().Enabled(), {}, {}, {}, v.window.ContextMenu().isVisible()};
+  for (const int i : {PlaybackButton::kPlay, PlaybackButton::kPause, PlaybackButton::kLoop}) {
+    s.values.push_back(v.window.PlaybackToolbar().Value(i));
+  }
   for (const auto& f : v.dialogs.FileShows()) s.fileShows.push_back(f.request.Title);
   for (const auto& m : v.dialogs.Messages()) s.messages.push_back(m.Title);
   return s;
@@ -90,11 +92,11 @@ void KeysTest::keyDoesWhatItsButtonDoes_data() {
   QTest::newRow("Right: Next") << int(Qt::Key_Right) << none << "rep" << 7;
   QTest::newRow("Home: First") << int(Qt::Key_Home) << none << "rep" << 5;
   QTest::newRow("End: Last") << int(Qt::Key_End) << none << "rep" << 8;
-  QTest::newRow("Space: Play") << int(Qt::Key_Space) << none << "rep" << kPlayButton;
-  QTest::newRow("L: Loop") << int(Qt::Key_L) << none << "rep" << kLoopButton;
-  QTest::newRow("Ctrl+O: Open") << int(Qt::Key_O) << ctrl << "spr" << kOpenButton;
-  QTest::newRow("Ctrl+S: Save") << int(Qt::Key_S) << ctrl << "spr" << kSaveButton;
-  QTest::newRow("Ctrl+E: Export") << int(Qt::Key_E) << ctrl << "spr" << kExportButton;
+  QTest::newRow("Space: Play") << int(Qt::Key_Space) << none << "rep" << PlaybackButton::kPlay;
+  QTest::newRow("L: Loop") << int(Qt::Key_L) << none << "rep" << PlaybackButton::kLoop;
+  QTest::newRow("Ctrl+O: Open") << int(Qt::Key_O) << ctrl << "spr" << FileButton::kOpen;
+  QTest::newRow("Ctrl+S: Save") << int(Qt::Key_S) << ctrl << "spr" << FileButton::kSave;
+  QTest::newRow("Ctrl+E: Export") << int(Qt::Key_E) << ctrl << "spr" << FileButton::kExport;
   QTest::newRow("Menu: the picture's menu") << int(Qt::Key_Menu) << none << "menu" << 0;
   QTest::newRow("Shift+F10: the picture's menu") << int(Qt::Key_F10) << shift << "menu" << 0;
   QTest::newRow("F1: the keys") << int(Qt::Key_F1) << none << "keys" << 0;
@@ -118,9 +120,9 @@ void KeysTest::keyDoesWhatItsButtonDoes() {
   Viewer byHand;
   prepared(byHand);
   QTest::keyClick(&byKey.window, static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
-  if (bar == "rep") QVERIFY(byHand.window.RepBar().Click(index));
-  if (bar == "spr") QVERIFY(byHand.window.SprBar().Click(index));
-  if (bar == "menu") byHand.window.SprBGMouseDown(Qt::RightButton);
+  if (bar == "rep") QVERIFY(byHand.window.PlaybackToolbar().Click(index));
+  if (bar == "spr") QVERIFY(byHand.window.FileToolbar().Click(index));
+  if (bar == "menu") byHand.window.DisplayMouseDown(Qt::RightButton);
   const State got = Take(byKey);
   const State want = Take(byHand);
   if (bar == "keys") {
@@ -132,15 +134,15 @@ void KeysTest::keyDoesWhatItsButtonDoes() {
     const bool didSomething = got.k != 2.0 || got.playing || got.values != untouched || !got.fileShows.empty() || got.menuShown;
     QVERIFY(didSomething);
   }
-  byKey.window.Options().hide();
-  byHand.window.Options().hide();
+  byKey.window.ContextMenu().hide();
+  byHand.window.ContextMenu().hide();
 
   // Space again pauses, as the Pause button does.
   if (key == Qt::Key_Space) {
     QTest::keyClick(&byKey.window, Qt::Key_Space);
-    QVERIFY(byHand.window.RepBar().Click(kPauseButton));
+    QVERIFY(byHand.window.PlaybackToolbar().Click(PlaybackButton::kPause));
     QVERIFY(Take(byKey) == Take(byHand));
-    QVERIFY(!byKey.window.Fps().Enabled());
+    QVERIFY(!byKey.window.AnimationTimer().Enabled());
   }
 }
 
@@ -186,21 +188,21 @@ void KeysTest::keyOfADisabledButtonDoesNothing() {
 void KeysTest::wheelStepsFramesAndZooms() {
   Viewer v;
   v.window.show();
-  Wheel(v.window.SprBG(), -120);  // before Open: the Next button is disabled
+  Wheel(v.window.Display(), -120);  // before Open: the Next button is disabled
   QCOMPARE(v.window.CurrentFrame(), 0.0);
   v.Open(files_.Sprite("wheel.spr", NumberedFrames(3)));
-  Wheel(v.window.SprBG(), -120);  // towards the user: next
+  Wheel(v.window.Display(), -120);  // towards the user: next
   QCOMPARE(v.window.CurrentFrame(), 2.0);
-  Wheel(v.window.SprBG(), -60);  // half a notch does nothing yet...
+  Wheel(v.window.Display(), -60);  // half a notch does nothing yet...
   QCOMPARE(v.window.CurrentFrame(), 2.0);
-  Wheel(v.window.SprBG(), -60);  // ...the other half steps
+  Wheel(v.window.Display(), -60);  // ...the other half steps
   QCOMPARE(v.window.CurrentFrame(), 3.0);
-  Wheel(v.window.SprBG(), 240);  // two notches away: back two
+  Wheel(v.window.Display(), 240);  // two notches away: back two
   QCOMPARE(v.window.CurrentFrame(), 1.0);
-  Wheel(v.window.SprBG(), 120, Qt::ControlModifier);
+  Wheel(v.window.Display(), 120, Qt::ControlModifier);
   QCOMPARE(v.window.View().zoom, 2);
   QCOMPARE(v.window.CurrentFrame(), 1.0);
-  Wheel(v.window.SprBG(), -120, Qt::ControlModifier);
+  Wheel(v.window.Display(), -120, Qt::ControlModifier);
   QCOMPARE(v.window.View().zoom, 1);
 }
 
@@ -209,7 +211,7 @@ void KeysTest::zoomKeysAndBounds() {
   Viewer v;
   v.window.show();
   v.Open(files_.Sprite("zoom.spr", {Solid(8, 6, 30)}));
-  const QImage plain = v.window.SprBG().Image().copy();
+  const QImage plain = v.window.Display().Image().copy();
   for (int zoom = 2; zoom <= 9; ++zoom) {
     QTest::keyClick(&v.window, Qt::Key_Plus, Qt::ControlModifier);
     const int z = std::min(zoom, 8);
@@ -218,8 +220,8 @@ void KeysTest::zoomKeysAndBounds() {
     const int y = static_cast<int>(std::floor(350 / 3.0 - 6.0 * z / 2.0));
     QCOMPARE(v.ShownColorAt(x, y), RampColor(30));
     QCOMPARE(v.ShownColorAt(x + 8 * z - 1, y + 6 * z - 1), RampColor(30));
-    QCOMPARE(v.ShownColorAt(x - 1, y), v.window.SprBG().BackColor());
-    QCOMPARE(v.ShownColorAt(x + 8 * z, y + 6 * z), v.window.SprBG().BackColor());
+    QCOMPARE(v.ShownColorAt(x - 1, y), v.window.Display().BackColor());
+    QCOMPARE(v.ShownColorAt(x + 8 * z, y + 6 * z), v.window.Display().BackColor());
   }
   QTest::keyClick(&v.window, Qt::Key_Minus, Qt::ControlModifier);
   QCOMPARE(v.window.View().zoom, 7);
@@ -227,7 +229,7 @@ void KeysTest::zoomKeysAndBounds() {
   QCOMPARE(v.window.View().zoom, 8);
   QTest::keyClick(&v.window, Qt::Key_0, Qt::ControlModifier);
   QCOMPARE(v.window.View().zoom, 1);
-  QCOMPARE(v.window.SprBG().Image(), plain);  // back to the 1x drawing exactly
+  QCOMPARE(v.window.Display().Image(), plain);  // back to the 1x drawing exactly
   for (int i = 0; i < 3; ++i) QTest::keyClick(&v.window, Qt::Key_Minus, Qt::ControlModifier);
   QCOMPARE(v.window.View().zoom, 1);
 }
@@ -239,11 +241,11 @@ void KeysTest::panningByKeysAndDragging() {
   v.window.show();
   const std::string small = files_.Sprite("small.spr", {Solid(8, 6, 30)});
   v.Open(small);
-  const QImage placed = v.window.SprBG().Image().copy();
+  const QImage placed = v.window.Display().Image().copy();
   QTest::keyClick(&v.window, Qt::Key_Left, Qt::ShiftModifier);
-  Drag(v.window.SprBG(), {100, 100}, {150, 130});
+  Drag(v.window.Display(), {100, 100}, {150, 130});
   QCOMPARE(v.window.View().pan, QPoint());
-  QCOMPARE(v.window.SprBG().Image(), placed);
+  QCOMPARE(v.window.Display().Image(), placed);
 
   // 180 x 150 at 2x is 360 x 300; the display is 286 x 253. The rule puts it at (-38, -34).
   std::vector<ArtFrame> big{Solid(180, 150, 30)};
@@ -251,45 +253,45 @@ void KeysTest::panningByKeysAndDragging() {
   v.Open(files_.Sprite("big.spr", big));
   QVERIFY(v.dialogs.Messages().empty());
   QTest::keyClick(&v.window, Qt::Key_Plus, Qt::ControlModifier);
-  QCOMPARE(v.window.SprBG().Pixel(0, 0), RampColor(30));
+  QCOMPARE(v.window.Display().Pixel(0, 0), RampColor(30));
   QTest::keyClick(&v.window, Qt::Key_Right, Qt::ShiftModifier);  // moves right by 16
   QCOMPARE(v.window.View().pan, QPoint(16, 0));
-  Drag(v.window.SprBG(), {100, 100}, {1100, 1100});  // far past the edges: stops at the top-left
+  Drag(v.window.Display(), {100, 100}, {1100, 1100});  // far past the edges: stops at the top-left
   QCOMPARE(v.window.View().pan, QPoint(38, 34));
-  QCOMPARE(v.window.SprBG().Pixel(0, 0), RampColor(31));  // the frame's left column at the edge
-  QCOMPARE(v.window.SprBG().Pixel(1, 0), RampColor(31));  // two display pixels wide at 2x
-  QCOMPARE(v.window.SprBG().Pixel(2, 0), RampColor(30));
+  QCOMPARE(v.window.Display().Pixel(0, 0), RampColor(31));  // the frame's left column at the edge
+  QCOMPARE(v.window.Display().Pixel(1, 0), RampColor(31));  // two display pixels wide at 2x
+  QCOMPARE(v.window.Display().Pixel(2, 0), RampColor(30));
   QCOMPARE(v.window.CurrentFrame(), 1.0);
-  Drag(v.window.SprBG(), {100, 100}, {-2000, -2000});  // the other way: its far edges meet the display's
+  Drag(v.window.Display(), {100, 100}, {-2000, -2000});  // the other way: its far edges meet the display's
   QCOMPARE(v.window.View().pan, QPoint(286 - 360 + 38, 253 - 300 + 34));
-  QCOMPARE(v.window.SprBG().Pixel(285, 252), RampColor(30));
+  QCOMPARE(v.window.Display().Pixel(285, 252), RampColor(30));
   QTest::keyClick(&v.window, Qt::Key_0, Qt::ControlModifier);  // 1x, where it fits: placed by the rule
   QCOMPARE(v.window.View().pan, QPoint());
-  Drag(v.window.SprBG(), {100, 100}, {90, 90});
+  Drag(v.window.Display(), {100, 100}, {90, 90});
   QCOMPARE(v.window.View().pan, QPoint());
   QTest::keyClick(&v.window, Qt::Key_Plus, Qt::ControlModifier);
-  Drag(v.window.SprBG(), {100, 100}, {90, 90});
+  Drag(v.window.Display(), {100, 100}, {90, 90});
   QCOMPARE(v.window.View().pan, QPoint(-10, -10));
   v.Open(small);  // a new sprite: placed by the rule, at the zoom the user chose
   QCOMPARE(v.window.View().pan, QPoint());
   QCOMPARE(v.window.View().zoom, 2);
   QTest::keyClick(&v.window, Qt::Key_0, Qt::ControlModifier);
-  QCOMPARE(v.window.SprBG().Image(), placed);
+  QCOMPARE(v.window.Display().Image(), placed);
 }
 
 void KeysTest::tooltipTellsSizeAndZoom() {
   Viewer v;
   v.window.show();
-  QCOMPARE(v.window.SprBG().ShownToolTip(), std::string());
+  QCOMPARE(v.window.Display().ShownToolTip(), std::string());
   const std::string path = files_.Sprite("facts.spr", {Solid(5, 3, 30), Solid(8, 6, 31)});
   v.Open(path);
-  QCOMPARE(v.window.SprBG().ToolTipText(), path);  // the tooltip's own text stays the file name
+  QCOMPARE(v.window.Display().ToolTipText(), path);  // the tooltip's own text stays the file name
   QCOMPARE(v.window.Frames()[0].Width, 8);  // drawn: widened to its row stride...
-  QCOMPARE(v.window.SprBG().ShownToolTip(), path + " (5 \u00d7 3, zoom 1\u00d7)");  // ...shown as read
+  QCOMPARE(v.window.Display().ShownToolTip(), path + " (5 \u00d7 3, zoom 1\u00d7)");  // ...shown as read
   QTest::keyClick(&v.window, Qt::Key_Plus, Qt::ControlModifier);
   QTest::keyClick(&v.window, Qt::Key_Plus, Qt::ControlModifier);
   QTest::keyClick(&v.window, Qt::Key_Right);
-  QCOMPARE(v.window.SprBG().ShownToolTip(), path + " (8 \u00d7 6, zoom 3\u00d7)");
+  QCOMPARE(v.window.Display().ShownToolTip(), path + " (8 \u00d7 6, zoom 3\u00d7)");
 }
 
 // The BMP forms, which carry no encoder state, give the same bytes at any zoom and pan.
@@ -300,9 +302,9 @@ void KeysTest::zoomNeverChangesTheExport() {
   QTest::keyClick(&v.window, Qt::Key_Right);
   const auto exported = [&](const std::string& name) {
     v.dialogs.Answer(files_.Path(name + ".bmp"), 1);
-    QVERIFY(v.window.SprBar().Click(kExportButton));
+    QVERIFY(v.window.FileToolbar().Click(FileButton::kExport));
     v.dialogs.Answer(files_.Path(name + "s.bmp"), 4);
-    QVERIFY(v.window.SprBar().Click(kExportButton));
+    QVERIFY(v.window.FileToolbar().Click(FileButton::kExport));
   };
   exported("plain");
   for (int i = 0; i < 3; ++i) QTest::keyClick(&v.window, Qt::Key_Plus, Qt::ControlModifier);

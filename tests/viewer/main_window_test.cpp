@@ -1,6 +1,9 @@
 // The main window: start state, the Open and Save commands, the context menu, the palette window
 // and closing.
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <QAction>
 #include <QImage>
@@ -31,11 +34,12 @@ struct Snapshot {
 };
 
 Snapshot Take(Viewer& v) {
-  Spr& w = v.window;
-  return {v.Caption(), w.SprBG().ToolTipText(), v.Panel(1), v.Panel(2), w.FrameCount(), w.CurrentFrame(),
-          w.SprBar().ButtonEnabled(kOpenButton), w.SprBar().ButtonEnabled(kSaveButton),
-          w.SprBar().ButtonEnabled(kExportButton), w.RepBar().isEnabled(), w.ViewPalette().isEnabled(),
-          w.ActionItem().isEnabled(), w.SprBG().Image().copy(), w.SprBG().BackColor()};
+  MainWindow& w = v.window;
+  return {v.Caption(), w.Display().ToolTipText(), v.Panel(1), v.Panel(2), w.FrameCount(), w.CurrentFrame(),
+          w.FileToolbar().ButtonEnabled(FileButton::kOpen), w.FileToolbar().ButtonEnabled(FileButton::kSave),
+          w.FileToolbar().ButtonEnabled(FileButton::kExport), w.PlaybackToolbar().isEnabled(),
+          w.ViewPaletteItem().isEnabled(), w.ActionItem().isEnabled(), w.Display().Image().copy(),
+          w.Display().BackColor()};
 }
 
 // The centre of an 8 x 6 frame on the display of a 284 x 350 window: x = 138, y = 113 (the
@@ -44,9 +48,10 @@ constexpr int kMidX = 142;
 constexpr int kMidY = 116;
 
 bool Ready(Viewer& v) {
-  Toolbar& bar = v.window.SprBar();
-  return v.Caption() == kAppTitle && bar.ButtonEnabled(1) && bar.ButtonEnabled(4) && bar.ButtonEnabled(5) &&
-         v.window.RepBar().isEnabled() && v.window.ViewPalette().isEnabled() && v.window.ActionItem().isEnabled();
+  Toolbar& bar = v.window.FileToolbar();
+  return v.Caption() == kAppTitle && bar.ButtonEnabled(FileButton::kOpen) && bar.ButtonEnabled(FileButton::kSave) &&
+         bar.ButtonEnabled(FileButton::kExport) && v.window.PlaybackToolbar().isEnabled() &&
+         v.window.ViewPaletteItem().isEnabled() && v.window.ActionItem().isEnabled();
 }
 
 }  // namespace
@@ -58,12 +63,11 @@ class MainWindowTest : public QObject {
   void startState();
   void buttonsAtStart_data();
   void buttonsAtStart();
+  void namedButtonsStandAtTheirPlaces();
   void openShowsFrameOne();
   void openIsFramedAsLoading();
   void cancelledOpenOnlyClearsTheTooltip();
   void wrongSignatureEndsReadyWithTwoMessages();
-  void damagedFileChangesNothing_data();
-  void damagedFileChangesNothing();
   void secondOpenReplacesTheSprite();
   void saveWritesNothing();
   void contextMenu();
@@ -78,44 +82,44 @@ class MainWindowTest : public QObject {
 
 void MainWindowTest::startState() {
   Viewer v;
-  Spr& w = v.window;
+  MainWindow& w = v.window;
   QCOMPARE(v.Caption(), std::string("Quarvel Pellmire Spr"));
   QCOMPARE(w.minimumSize(), QSize(284, 350));
   QCOMPARE(w.maximumSize(), QSize(284, 350));
   QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
-  QCOMPARE(w.SprBG().geometry(), QRect(-1, 46, 286, 253));
-  QCOMPARE(w.SprBar().geometry(), QRect(0, 0, 284, 44));
-  QCOMPARE(w.RepBar().geometry(), QRect(0, 303, 284, 24));
-  QCOMPARE(w.FrameInfo().geometry(), QRect(0, 327, 284, 23));
-  QVERIFY(!w.SprBGBuff().isVisibleTo(&w));
-  QCOMPARE(w.SprBG().BackColor(), RgbColor(32, 89, 146));
-  QCOMPARE(w.SprBG().ToolTipText(), std::string());
+  QCOMPARE(w.Display().geometry(), QRect(-1, 46, 286, 253));
+  QCOMPARE(w.FileToolbar().geometry(), QRect(0, 0, 284, 44));
+  QCOMPARE(w.PlaybackToolbar().geometry(), QRect(0, 303, 284, 24));
+  QCOMPARE(w.FrameStatusBar().geometry(), QRect(0, 327, 284, 23));
+  QVERIFY(!w.OffscreenBuffer().isVisibleTo(&w));
+  QCOMPARE(w.Display().BackColor(), RgbColor(32, 89, 146));
+  QCOMPARE(w.Display().ToolTipText(), std::string());
 
   QCOMPARE(v.Panel(1), std::string("Total Frames :"));
   QCOMPARE(v.Panel(2), std::string("Current Frame :"));
   QCOMPARE(v.Panel(3), std::string("FPS:   8"));
-  QVERIFY(std::holds_alternative<std::monostate>(w.FrameInfo().Value(1)));
-  QVERIFY(std::holds_alternative<std::monostate>(w.FrameInfo().Value(2)));
-  QCOMPARE(w.FrameInfo().PanelWidget(1)->width(), 114);
-  QCOMPARE(w.FrameInfo().PanelWidget(3)->width(), 50);
+  QVERIFY(std::holds_alternative<std::monostate>(w.FrameStatusBar().Value(1)));
+  QVERIFY(std::holds_alternative<std::monostate>(w.FrameStatusBar().Value(2)));
+  QCOMPARE(w.FrameStatusBar().PanelWidget(1)->width(), 114);
+  QCOMPARE(w.FrameStatusBar().PanelWidget(3)->width(), 50);
 
-  QVERIFY(!w.Fps().Enabled());
-  QCOMPARE(w.Fps().Interval(), 125);
-  QVERIFY(!w.RepBar().isEnabled());
-  QCOMPARE(w.PaletteWindow(), nullptr);
+  QVERIFY(!w.AnimationTimer().Enabled());
+  QCOMPARE(w.AnimationTimer().Interval(), 125);
+  QVERIFY(!w.PlaybackToolbar().isEnabled());
+  QCOMPARE(w.LoadedPaletteWindow(), nullptr);
 
-  QCOMPARE(w.Options().title(), QString("Options"));
-  const QList<QAction*> items = w.Options().actions();
+  QCOMPARE(w.ContextMenu().title(), QString("Options"));
+  const QList<QAction*> items = w.ContextMenu().actions();
   QCOMPARE(items.size(), 3);
   QCOMPARE(items[0], &w.ActionItem());
   QVERIFY(items[1]->isSeparator());
-  QCOMPARE(items[2], &w.ViewPalette());
+  QCOMPARE(items[2], &w.ViewPaletteItem());
   QCOMPARE(w.ActionItem().text(), QString("Action"));
   QVERIFY(!w.ActionItem().isEnabled());
-  QCOMPARE(w.ViewPalette().text(), QString("View Palette"));
-  QVERIFY(!w.ViewPalette().isEnabled());
-  QCOMPARE(w.Act01().text(), QString("Atack"));
-  QCOMPARE(w.Act02().text(), QString("Walk"));
+  QCOMPARE(w.ViewPaletteItem().text(), QString("View Palette"));
+  QVERIFY(!w.ViewPaletteItem().isEnabled());
+  QCOMPARE(w.AttackItem().text(), QString("Atack"));
+  QCOMPARE(w.WalkItem().text(), QString("Walk"));
 }
 
 void MainWindowTest::buttonsAtStart_data() {
@@ -132,25 +136,25 @@ void MainWindowTest::buttonsAtStart_data() {
   const int check = static_cast<int>(ButtonStyle::Check);
   const int sep = static_cast<int>(ButtonStyle::Separator);
   const int gap = static_cast<int>(ButtonStyle::Placeholder);
-  QTest::newRow("SprBar 1 Open") << true << 1 << "Open" << "Open" << "Abrir" << push << true << true << 0;
-  QTest::newRow("SprBar 2 Load") << true << 2 << "" << "Load" << "Cargar Fichero ACT" << push << false << false << 0;
-  QTest::newRow("SprBar 3 separator") << true << 3 << "" << "" << "" << sep << true << true << 0;
-  QTest::newRow("SprBar 4 Save") << true << 4 << "Save" << "Save" << "Guardar como" << push << false << true << 0;
-  QTest::newRow("SprBar 5 Export") << true << 5 << "Export" << " Export " << "Guardar todo" << push << false << true << 0;
-  QTest::newRow("SprBar 6 hidden") << true << 6 << "" << "" << "" << push << true << false << 0;
-  QTest::newRow("RepBar 1") << false << 1 << "" << "" << "" << push << false << true << 0;
-  QTest::newRow("RepBar 2 Actor") << false << 2 << "Actor" << "" << "Usar actor" << check << false << true << 0;
-  QTest::newRow("RepBar 3 Sound") << false << 3 << "Sound" << "" << "Usar Sonidos" << check << false << true << 0;
-  QTest::newRow("RepBar 4 placeholder") << false << 4 << "" << "" << "" << gap << true << true << 0;
-  QTest::newRow("RepBar 5 First") << false << 5 << "First" << "" << "Primer Frame" << push << true << true << 0;
-  QTest::newRow("RepBar 6 Prev") << false << 6 << "Prev" << "" << "Frame Anterior" << push << true << true << 0;
-  QTest::newRow("RepBar 7 Next") << false << 7 << "Next" << "" << "Frame Siguiente" << push << true << true << 0;
-  QTest::newRow("RepBar 8 Last") << false << 8 << "Last" << "" << "Último Frame" << push << true << true << 0;
-  QTest::newRow("RepBar 9 separator") << false << 9 << "" << "" << "" << sep << true << true << 0;
-  QTest::newRow("RepBar 10 Play") << false << 10 << "Play" << "" << "Reproducir animación" << check << true << true << 0;
-  QTest::newRow("RepBar 11 Pause") << false << 11 << "Pause" << "" << "Pausar animación" << check << true << true << 1;
-  QTest::newRow("RepBar 12 separator") << false << 12 << "" << "" << "" << sep << true << true << 0;
-  QTest::newRow("RepBar 13 Loop") << false << 13 << "Loop" << "" << "Bucle animación" << check << true << true << 0;
+  QTest::newRow("file 1 Open") << true << 1 << "Open" << "Open" << "Abrir" << push << true << true << 0;
+  QTest::newRow("file 2 Load") << true << 2 << "" << "Load" << "Cargar Fichero ACT" << push << false << false << 0;
+  QTest::newRow("file 3 separator") << true << 3 << "" << "" << "" << sep << true << true << 0;
+  QTest::newRow("file 4 Save") << true << 4 << "Save" << "Save" << "Guardar como" << push << false << true << 0;
+  QTest::newRow("file 5 Export") << true << 5 << "Export" << " Export " << "Guardar todo" << push << false << true << 0;
+  QTest::newRow("file 6 hidden") << true << 6 << "" << "" << "" << push << true << false << 0;
+  QTest::newRow("playback 1") << false << 1 << "" << "" << "" << push << false << true << 0;
+  QTest::newRow("playback 2 Actor") << false << 2 << "Actor" << "" << "Usar actor" << check << false << true << 0;
+  QTest::newRow("playback 3 Sound") << false << 3 << "Sound" << "" << "Usar Sonidos" << check << false << true << 0;
+  QTest::newRow("playback 4 placeholder") << false << 4 << "" << "" << "" << gap << true << true << 0;
+  QTest::newRow("playback 5 First") << false << 5 << "First" << "" << "Primer Frame" << push << true << true << 0;
+  QTest::newRow("playback 6 Prev") << false << 6 << "Prev" << "" << "Frame Anterior" << push << true << true << 0;
+  QTest::newRow("playback 7 Next") << false << 7 << "Next" << "" << "Frame Siguiente" << push << true << true << 0;
+  QTest::newRow("playback 8 Last") << false << 8 << "Last" << "" << "Último Frame" << push << true << true << 0;
+  QTest::newRow("playback 9 separator") << false << 9 << "" << "" << "" << sep << true << true << 0;
+  QTest::newRow("playback 10 Play") << false << 10 << "Play" << "" << "Reproducir animación" << check << true << true << 0;
+  QTest::newRow("playback 11 Pause") << false << 11 << "Pause" << "" << "Pausar animación" << check << true << true << 1;
+  QTest::newRow("playback 12 separator") << false << 12 << "" << "" << "" << sep << true << true << 0;
+  QTest::newRow("playback 13 Loop") << false << 13 << "Loop" << "" << "Bucle animación" << check << true << true << 0;
 }
 
 void MainWindowTest::buttonsAtStart() {
@@ -164,7 +168,7 @@ void MainWindowTest::buttonsAtStart() {
   QFETCH(bool, visible);
   QFETCH(int, value);
   Viewer v;
-  Toolbar& bar = fileBar ? v.window.SprBar() : v.window.RepBar();
+  Toolbar& bar = fileBar ? v.window.FileToolbar() : v.window.PlaybackToolbar();
   QCOMPARE(bar.Count(), fileBar ? 6 : 13);
   QCOMPARE(QString::fromStdString(bar.Key(index)), key);
   QCOMPARE(bar.ButtonCaption(index), caption);
@@ -173,14 +177,27 @@ void MainWindowTest::buttonsAtStart() {
   QCOMPARE(bar.ButtonEnabled(index), enabled);
   QCOMPARE(bar.ButtonVisible(index), visible);
   QCOMPARE(bar.Value(index), value);
-  if (!visible || !enabled || !fileBar) QVERIFY(!bar.Click(index));  // RepBar is off until the first Open
+  if (!visible || !enabled || !fileBar) QVERIFY(!bar.Click(index));  // the playback toolbar is off until the first Open
+}
+
+// The places the window addresses its buttons by hold the buttons of those names.
+void MainWindowTest::namedButtonsStandAtTheirPlaces() {
+  Viewer v;
+  const std::vector<std::pair<int, std::string>> file = {
+      {FileButton::kOpen, "Open"}, {FileButton::kSave, "Save"}, {FileButton::kExport, "Export"}};
+  for (const auto& [index, key] : file) QCOMPARE(v.window.FileToolbar().Key(index), key);
+  const std::vector<std::pair<int, std::string>> playback = {
+      {PlaybackButton::kFirst, "First"}, {PlaybackButton::kPrev, "Prev"}, {PlaybackButton::kNext, "Next"},
+      {PlaybackButton::kLast, "Last"},   {PlaybackButton::kPlay, "Play"}, {PlaybackButton::kPause, "Pause"},
+      {PlaybackButton::kLoop, "Loop"}};
+  for (const auto& [index, key] : playback) QCOMPARE(v.window.PlaybackToolbar().Key(index), key);
 }
 
 void MainWindowTest::openShowsFrameOne() {
   Viewer v;
   const std::string path = files_.Sprite("three.spr", NumberedFrames(3), FilePaletteWithEntry0(255, 0, 0));
   v.Open(path);
-  Spr& w = v.window;
+  MainWindow& w = v.window;
 
   QCOMPARE(v.dialogs.FileShows().size(), std::size_t{1});
   QCOMPARE(v.dialogs.FileShows()[0].mode, FileDialogMode::Open);
@@ -190,17 +207,17 @@ void MainWindowTest::openShowsFrameOne() {
 
   QCOMPARE(v.Panel(1), std::string("Total Frames :  3"));
   QCOMPARE(v.Panel(2), std::string("Current Frame : 1"));
-  QCOMPARE(std::get<std::int16_t>(w.FrameInfo().Value(1)), std::int16_t{3});
-  QCOMPARE(std::get<std::int16_t>(w.FrameInfo().Value(2)), std::int16_t{1});
+  QCOMPARE(std::get<std::int16_t>(w.FrameStatusBar().Value(1)), std::int16_t{3});
+  QCOMPARE(std::get<std::int16_t>(w.FrameStatusBar().Value(2)), std::int16_t{1});
   QVERIFY(Ready(v));
-  QCOMPARE(w.ViewPalette().text(), QString("View Palette"));
-  QCOMPARE(w.SprBG().ToolTipText(), path);
-  QCOMPARE(w.SprBG().BackColor(), RgbColor(255, 0, 0));  // palette entry 0
+  QCOMPARE(w.ViewPaletteItem().text(), QString("View Palette"));
+  QCOMPARE(w.Display().ToolTipText(), path);
+  QCOMPARE(w.Display().BackColor(), RgbColor(255, 0, 0));  // palette entry 0
   QCOMPARE(v.ShownColorAt(kMidX, kMidY), RampColor(11));  // frame 1 is index 11
   QCOMPARE(w.Frames()[0].Width, 8);
-  QVERIFY(w.PaletteWindow() != nullptr);
-  QVERIFY(!w.PaletteWindow()->isVisible());
-  QVERIFY(!w.Fps().Enabled());
+  QVERIFY(w.LoadedPaletteWindow() != nullptr);
+  QVERIFY(!w.LoadedPaletteWindow()->isVisible());
+  QVERIFY(!w.AnimationTimer().Enabled());
 }
 
 void MainWindowTest::openIsFramedAsLoading() {
@@ -211,7 +228,7 @@ void MainWindowTest::openIsFramedAsLoading() {
   std::vector<bool> fileButtons;
   v.dialogs.WhileOpen = [&] {
     captions.push_back(v.Caption());
-    for (const int i : {1, 4, 5}) fileButtons.push_back(v.window.SprBar().ButtonEnabled(i));
+    for (const int i : {1, 4, 5}) fileButtons.push_back(v.window.FileToolbar().ButtonEnabled(i));
   };
   v.Open(wrong);
   // The dialog, the reader's box (before any change), the palette's box (inside the framing).
@@ -223,7 +240,7 @@ void MainWindowTest::openIsFramedAsLoading() {
 void MainWindowTest::cancelledOpenOnlyClearsTheTooltip() {
   Viewer v;
   v.Open(files_.Sprite("cancel.spr", NumberedFrames(2)));
-  v.window.RepBar().Click(7);  // Next: frame 2
+  v.window.PlaybackToolbar().Click(PlaybackButton::kNext);  // frame 2
   Snapshot before = Take(v);
   v.Open("");
   Snapshot after = Take(v);
@@ -237,7 +254,7 @@ void MainWindowTest::cancelledOpenOnlyClearsTheTooltip() {
   const Snapshot start = Take(fresh);
   fresh.Open("");
   QVERIFY(Take(fresh) == start);
-  QCOMPARE(fresh.window.PaletteWindow(), nullptr);
+  QCOMPARE(fresh.window.LoadedPaletteWindow(), nullptr);
 }
 
 void MainWindowTest::wrongSignatureEndsReadyWithTwoMessages() {
@@ -260,59 +277,19 @@ void MainWindowTest::wrongSignatureEndsReadyWithTwoMessages() {
   QCOMPARE(v.Panel(1), std::string("Total Frames :  0"));
   QCOMPARE(v.Panel(2), std::string("Current Frame : 1"));
   QCOMPARE(v.window.Frames().size(), std::size_t{1});
-  QCOMPARE(v.window.SprBG().BackColor(), RgbColor(255, 0, 0));  // the boxes kept their colours
-  QCOMPARE(v.window.PaletteWindow()->PalColor(0).BackColor(), RgbColor(255, 0, 0));
-  QCOMPARE(v.window.SprBG().ToolTipText(), wrong);
+  QCOMPARE(v.window.Display().BackColor(), RgbColor(255, 0, 0));  // the boxes kept their colours
+  QCOMPARE(v.window.LoadedPaletteWindow()->ColorBox(0).BackColor(), RgbColor(255, 0, 0));
+  QCOMPARE(v.window.Display().ToolTipText(), wrong);
   // The empty element is drawn: an empty display.
-  const QImage& shown = v.window.SprBG().Image();
+  const QImage& shown = v.window.Display().Image();
   for (int y = 0; y < shown.height(); y += 7)
-    for (int x = 0; x < shown.width(); x += 7) QCOMPARE(v.window.SprBG().Pixel(x, y), RgbColor(255, 0, 0));
-}
-
-void MainWindowTest::damagedFileChangesNothing_data() {
-  QTest::addColumn<bool>("openFirst");
-  QTest::addColumn<QString>("fixture");
-  QTest::newRow("shorter than its palette, at start") << false << "short";
-  QTest::newRow("frame record cut short, after an Open") << true << "cut";
-  QTest::newRow("missing file, after an Open") << true << "missing";
-}
-
-void MainWindowTest::damagedFileChangesNothing() {
-  QFETCH(bool, openFirst);
-  QFETCH(QString, fixture);
-  Viewer v;
-  if (openFirst) {
-    v.Open(files_.Sprite("good.spr", NumberedFrames(3)));
-    v.window.RepBar().Click(8);  // Last
-  }
-  std::string path;
-  if (fixture == "short") path = files_.Write("short.spr", Bytes{'S', 'P', 1, 2, 1, 0, 0, 0});
-  if (fixture == "cut") {
-    Bytes bytes = tools::BuildSpr(NumberedFrames(2), tools::RampFilePalette());
-    bytes.erase(bytes.begin() + 12, bytes.end() - 1024);  // the first record ends in its header
-    path = files_.Write("cut.spr", bytes);
-  }
-  if (fixture == "missing") path = files_.Path("missing.spr");
-  const Snapshot before = Take(v);
-  const auto framesBefore = v.window.Frames();
-  const bool paletteLoaded = v.window.PaletteWindow() != nullptr;
-  v.dialogs.Clear();
-
-  v.Open(path);
-  QCOMPARE(v.dialogs.Messages().size(), std::size_t{1});
-  QCOMPARE(v.dialogs.Messages()[0].Icon, MessageIcon::Warning);
-  QCOMPARE(v.dialogs.Messages()[0].Title, std::string("Error de apertura"));
-  QVERIFY(QString::fromStdString(v.dialogs.Messages()[0].Text).startsWith(kOpenErrorText));
-  QVERIFY(Take(v) == before);
-  QVERIFY(v.window.Frames() == framesBefore);
-  QCOMPARE(v.window.PaletteWindow() != nullptr, paletteLoaded);
-  QCOMPARE(v.window.SprBar().ButtonEnabled(4), openFirst);
+    for (int x = 0; x < shown.width(); x += 7) QCOMPARE(v.window.Display().Pixel(x, y), RgbColor(255, 0, 0));
 }
 
 void MainWindowTest::secondOpenReplacesTheSprite() {
   Viewer v;
   v.Open(files_.Sprite("five.spr", NumberedFrames(5)));
-  v.window.RepBar().Click(8);  // Last: frame 5
+  v.window.PlaybackToolbar().Click(PlaybackButton::kLast);  // frame 5
   v.Open(files_.Sprite("two.spr", {Solid(4, 4, 40), Solid(4, 4, 41)}));
   QVERIFY(Ready(v));
   QCOMPARE(v.Panel(1), std::string("Total Frames :  2"));
@@ -332,14 +309,14 @@ void MainWindowTest::saveWritesNothing() {
   std::vector<bool> buttons;
   v.dialogs.WhileOpen = [&] {
     captions.push_back(v.Caption());
-    for (const int i : {1, 4, 5}) buttons.push_back(v.window.SprBar().ButtonEnabled(i));
+    for (const int i : {1, 4, 5}) buttons.push_back(v.window.FileToolbar().ButtonEnabled(i));
   };
   for (const std::string& target : {fresh, existing}) {
     v.dialogs.Answer(target);
-    QVERIFY(v.window.SprBar().Click(kSaveButton));
+    QVERIFY(v.window.FileToolbar().Click(FileButton::kSave));
   }
   v.dialogs.Cancel();
-  v.window.SprBar().Click(kSaveButton);
+  v.window.FileToolbar().Click(FileButton::kSave);
 
   QCOMPARE(v.dialogs.FileShows().size(), std::size_t{3});
   QCOMPARE(v.dialogs.FileShows()[0].mode, FileDialogMode::Save);
@@ -365,21 +342,21 @@ void MainWindowTest::contextMenu() {
   v.window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&v.window));
   for (const Qt::MouseButton button : {Qt::LeftButton, Qt::MiddleButton}) {
-    QTest::mousePress(&v.window.SprBG(), button, {}, QPoint(50, 50));
-    QVERIFY(!v.window.Options().isVisible());
+    QTest::mousePress(&v.window.Display(), button, {}, QPoint(50, 50));
+    QVERIFY(!v.window.ContextMenu().isVisible());
   }
-  QTest::mousePress(&v.window.SprBG(), Qt::RightButton, {}, QPoint(50, 50));
-  QVERIFY(v.window.Options().isVisible());
+  QTest::mousePress(&v.window.Display(), Qt::RightButton, {}, QPoint(50, 50));
+  QVERIFY(v.window.ContextMenu().isVisible());
   QVERIFY(!v.window.ActionItem().isEnabled());
-  QVERIFY(!v.window.ViewPalette().isEnabled());
-  v.window.Options().hide();
+  QVERIFY(!v.window.ViewPaletteItem().isEnabled());
+  v.window.ContextMenu().hide();
 
   v.Open(files_.Sprite("menu.spr", NumberedFrames(1)));
   QVERIFY(v.window.ActionItem().isEnabled());
   // The Action items do nothing.
   const Snapshot before = Take(v);
-  v.window.Act01().trigger();
-  v.window.Act02().trigger();
+  v.window.AttackItem().trigger();
+  v.window.WalkItem().trigger();
   QVERIFY(Take(v) == before);
   QVERIFY(v.dialogs.Messages().empty());
 }
@@ -387,27 +364,27 @@ void MainWindowTest::contextMenu() {
 void MainWindowTest::paletteWindowStates() {
   Viewer v;
   v.Open(files_.Sprite("pal.spr", NumberedFrames(1), FilePaletteWithEntry0(255, 0, 0)));
-  SprPal* pal = v.window.PaletteWindow();
+  PaletteWindow* pal = v.window.LoadedPaletteWindow();
   QVERIFY(pal != nullptr);
   QVERIFY(!pal->isVisible());
   // Each click: the window's visibility and the item's caption afterwards.
   const std::vector<std::pair<bool, QString>> steps = {
       {false, "Show Palette"}, {true, "Hide Palette"}, {false, "Show Palette"}, {true, "Hide Palette"}};
   for (const auto& [shown, caption] : steps) {
-    v.window.ViewPalette().trigger();
+    v.window.ViewPaletteItem().trigger();
     QCOMPARE(pal->isVisible(), shown);
-    QCOMPARE(v.window.ViewPalette().text(), caption);
+    QCOMPARE(v.window.ViewPaletteItem().text(), caption);
   }
   // Beside the main window, not over it.
   QVERIFY(!pal->frameGeometry().intersects(v.window.frameGeometry()));
 
   // Another Open recolours the boxes in place and keeps the window shown.
   v.Open(files_.Sprite("green.spr", NumberedFrames(1), FilePaletteWithEntry0(0, 255, 0)));
-  QCOMPARE(v.window.PaletteWindow(), pal);
+  QCOMPARE(v.window.LoadedPaletteWindow(), pal);
   QVERIFY(pal->isVisible());
-  QCOMPARE(pal->PalColor(0).BackColor(), RgbColor(0, 255, 0));
-  QCOMPARE(v.window.SprBG().BackColor(), RgbColor(0, 255, 0));
-  QCOMPARE(v.window.ViewPalette().text(), QString("Hide Palette"));
+  QCOMPARE(pal->ColorBox(0).BackColor(), RgbColor(0, 255, 0));
+  QCOMPARE(v.window.Display().BackColor(), RgbColor(0, 255, 0));
+  QCOMPARE(v.window.ViewPaletteItem().text(), QString("Hide Palette"));
   // The user cannot close it.
   QVERIFY(!pal->close());
   QVERIFY(pal->isVisible());
@@ -416,42 +393,42 @@ void MainWindowTest::paletteWindowStates() {
 void MainWindowTest::paletteBoxesAndTooltips() {
   Viewer v;
   v.Open(files_.Sprite("tips.spr", NumberedFrames(1), FilePaletteWithEntry0(255, 0, 0)));
-  SprPal& pal = *v.window.PaletteWindow();
+  PaletteWindow& pal = *v.window.LoadedPaletteWindow();
   QCOMPARE(pal.size(), QSize(227, 228));
   QCOMPARE(pal.windowTitle(), QString("Paleta"));
-  QCOMPARE(pal.PalColor(0).ToolTipText(), std::string(" 255, 0, 0"));
-  QCOMPARE(pal.PalColor(0).BackColor(), RgbColor(255, 0, 0));
-  QCOMPARE(pal.PalColor(255).BackColor(), RampColor(255));
-  QCOMPARE(pal.PalColor(255).ToolTipText(), std::string(" 255, 0, 249"));  // blue 255 x 7 mod 256
-  QCOMPARE(pal.PalColor(16).ToolTipText(), std::string(" 16, 239, 112"));
-  QCOMPARE(pal.PalColor(0).geometry(), QRect(2, 3, 13, 13));
-  QCOMPARE(pal.PalColor(15).geometry(), QRect(2 + 14 * 15, 3, 13, 13));
-  QCOMPARE(pal.PalColor(16).geometry(), QRect(2, 3 + 14, 13, 13));
-  QCOMPARE(pal.PalColor(255).geometry(), QRect(2 + 14 * 15, 3 + 14 * 15, 13, 13));
+  QCOMPARE(pal.ColorBox(0).ToolTipText(), std::string(" 255, 0, 0"));
+  QCOMPARE(pal.ColorBox(0).BackColor(), RgbColor(255, 0, 0));
+  QCOMPARE(pal.ColorBox(255).BackColor(), RampColor(255));
+  QCOMPARE(pal.ColorBox(255).ToolTipText(), std::string(" 255, 0, 249"));  // blue 255 x 7 mod 256
+  QCOMPARE(pal.ColorBox(16).ToolTipText(), std::string(" 16, 239, 112"));
+  QCOMPARE(pal.ColorBox(0).geometry(), QRect(2, 3, 13, 13));
+  QCOMPARE(pal.ColorBox(15).geometry(), QRect(2 + 14 * 15, 3, 13, 13));
+  QCOMPARE(pal.ColorBox(16).geometry(), QRect(2, 3 + 14, 13, 13));
+  QCOMPARE(pal.ColorBox(255).geometry(), QRect(2 + 14 * 15, 3 + 14 * 15, 13, 13));
 
   // The fourth byte of an entry has no effect; a palette cut inside entry 2 colours boxes 0 and 1.
-  SprPal fresh;
+  PaletteWindow fresh;
   Bytes palette(1024, 0);
   for (std::size_t i = 3; i < palette.size(); i += 4) palette[i] = 0xAB;
   palette[0] = 10;  // blue of entry 0
   QVERIFY(fresh.Fill(palette));
-  QCOMPARE(fresh.PalColor(0).BackColor(), RgbColor(0, 0, 10));
-  QCOMPARE(fresh.PalColor(0).ToolTipText(), std::string(" 0, 0, 10"));
-  SprPal cut;
+  QCOMPARE(fresh.ColorBox(0).BackColor(), RgbColor(0, 0, 10));
+  QCOMPARE(fresh.ColorBox(0).ToolTipText(), std::string(" 0, 0, 10"));
+  PaletteWindow cut;
   QVERIFY(!cut.Fill(Bytes(10, 50)));
-  QCOMPARE(cut.PalColor(1).BackColor(), RgbColor(50, 50, 50));
-  QCOMPARE(cut.PalColor(2).BackColor(), kInitialBoxColor);
-  QCOMPARE(cut.PalColor(2).ToolTipText(), std::string());
+  QCOMPARE(cut.ColorBox(1).BackColor(), RgbColor(50, 50, 50));
+  QCOMPARE(cut.ColorBox(2).BackColor(), kInitialBoxColor);
+  QCOMPARE(cut.ColorBox(2).ToolTipText(), std::string());
 }
 
 void MainWindowTest::exportKeyRunsTheCommand() {
   Viewer v;
   v.Open(files_.Sprite("export.spr", NumberedFrames(3)));
-  v.window.RepBar().Click(7);  // Next: K = 2
+  v.window.PlaybackToolbar().Click(PlaybackButton::kNext);  // K = 2
   v.dialogs.Clear();
   const std::string out = files_.Path("export-key.bmp");
   v.dialogs.Answer(out, 1);  // Bitmap: the current frame
-  QVERIFY(v.window.SprBar().Click(kExportButton));
+  QVERIFY(v.window.FileToolbar().Click(FileButton::kExport));
   QCOMPARE(v.dialogs.FileShows().size(), std::size_t{1});
   QCOMPARE(v.dialogs.FileShows()[0].mode, FileDialogMode::Save);
   QCOMPARE(v.dialogs.FileShows()[0].request.Title, std::string("Export Spr to..."));
@@ -460,7 +437,7 @@ void MainWindowTest::exportKeyRunsTheCommand() {
   QVERIFY(written.load(QString::fromStdString(out), "BMP"));
   QCOMPARE(written.pixelIndex(0, 0), 12);  // frame 2 is index 12 throughout
   QCOMPARE(v.Caption(), std::string(kAppTitle));
-  QVERIFY(v.window.SprBar().ButtonEnabled(kOpenButton));
+  QVERIFY(v.window.FileToolbar().ButtonEnabled(FileButton::kOpen));
 }
 
 void MainWindowTest::closingUnloadsThePaletteWindow() {
@@ -468,18 +445,18 @@ void MainWindowTest::closingUnloadsThePaletteWindow() {
     Viewer v;  // before any Open: nothing to unload, nothing shown
     v.window.show();
     QVERIFY(v.window.close());
-    QCOMPARE(v.window.PaletteWindow(), nullptr);
+    QCOMPARE(v.window.LoadedPaletteWindow(), nullptr);
   }
   Viewer v;
   v.window.show();
   v.Open(files_.Sprite("close.spr", NumberedFrames(2)));
-  v.window.ViewPalette().trigger();
-  v.window.ViewPalette().trigger();
-  QVERIFY(v.window.PaletteWindow()->isVisible());
-  v.window.RepBar().Click(kPlayButton);
+  v.window.ViewPaletteItem().trigger();
+  v.window.ViewPaletteItem().trigger();
+  QVERIFY(v.window.LoadedPaletteWindow()->isVisible());
+  v.window.PlaybackToolbar().Click(PlaybackButton::kPlay);
   QVERIFY(v.window.close());
-  QCOMPARE(v.window.PaletteWindow(), nullptr);
-  QVERIFY(!v.window.Fps().Enabled());
+  QCOMPARE(v.window.LoadedPaletteWindow(), nullptr);
+  QVERIFY(!v.window.AnimationTimer().Enabled());
 }
 
 QTEST_MAIN(MainWindowTest)

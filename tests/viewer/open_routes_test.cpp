@@ -26,14 +26,16 @@ struct Outcome {
 };
 
 Outcome Take(Viewer& v) {
-  Outcome o{v.Caption(), v.window.SprBG().ToolTipText(), v.Panel(1), v.Panel(2), {}, v.window.RepBar().isEnabled(),
-            v.window.SprBG().Image().copy(), {}};
-  for (const int i : {kOpenButton, kSaveButton, kExportButton}) o.fileButtons.push_back(v.window.SprBar().ButtonEnabled(i));
+  Outcome o{v.Caption(), v.window.Display().ToolTipText(), v.Panel(1), v.Panel(2), {},
+            v.window.PlaybackToolbar().isEnabled(), v.window.Display().Image().copy(), {}};
+  for (const int i : {FileButton::kOpen, FileButton::kSave, FileButton::kExport}) {
+    o.fileButtons.push_back(v.window.FileToolbar().ButtonEnabled(i));
+  }
   for (const Message& m : v.dialogs.Messages()) o.messages.push_back(m.Title + " | " + m.Text);
   return o;
 }
 
-void Drop(Spr& window, const std::string& path) {
+void Drop(MainWindow& window, const std::string& path) {
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
   QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -118,7 +120,7 @@ void OpenRoutesTest::notWhileBusy() {
   QVERIFY(!enter.isAccepted());
   v.window.EndBusy();
   QCOMPARE(v.window.Header().Count, 2);
-  QCOMPARE(v.window.SprBG().ToolTipText(), first);
+  QCOMPARE(v.window.Display().ToolTipText(), first);
 }
 
 void OpenRoutesTest::commandLine_data() {

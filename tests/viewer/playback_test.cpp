@@ -1,5 +1,5 @@
-// Frame navigation and playback: the RepBar buttons, K and N in the status panels, and the Fps
-// timer's state machine with Loop. Ticks are driven directly.
+// Frame navigation and playback: the playback toolbar's buttons, K and N in the status panels,
+// and the animation timer's state machine with Loop. Ticks are driven directly.
 #include <QSignalSpy>
 #include <QTest>
 
@@ -13,11 +13,11 @@ namespace {
 constexpr int kMidX = 142;  // the middle of an 8 x 6 frame on the display
 constexpr int kMidY = 116;
 
-// Clicks the named RepBar buttons in order; "Tick" is one tick of the Fps timer.
+// Clicks the named playback buttons in order; "Tick" is one tick of the animation timer.
 void Run(Viewer& v, const QString& actions) {
   for (const QString& a : actions.split(',', Qt::SkipEmptyParts)) {
     if (a == "Tick") {
-      v.window.FpsTimer();
+      v.window.AnimationTick();
     } else {
       QVERIFY2(v.Click(a.toUtf8().constData()), qPrintable("could not click " + a));
     }
@@ -97,18 +97,18 @@ void PlaybackTest::navigation() {
   v.Open(files_.Sprite("nav.spr", NumberedFrames(frames)));
   Run(v, actions);
 
-  Spr& w = v.window;
+  MainWindow& w = v.window;
   QCOMPARE(w.CurrentFrame(), k);
-  QCOMPARE(HoldsReal(w.FrameInfo().Value(2)), real);
+  QCOMPARE(HoldsReal(w.FrameStatusBar().Value(2)), real);
   QCOMPARE(QString::fromStdString(v.Panel(2)), text);
   QCOMPARE(w.FrameCount(), static_cast<double>(frames));
-  QCOMPARE(w.Fps().Enabled(), playing);
-  QCOMPARE(w.RepBar().Value(kPlayButton), play);
-  QCOMPARE(w.RepBar().Value(kPauseButton), pause);
+  QCOMPARE(w.AnimationTimer().Enabled(), playing);
+  QCOMPARE(w.PlaybackToolbar().Value(PlaybackButton::kPlay), play);
+  QCOMPARE(w.PlaybackToolbar().Value(PlaybackButton::kPause), pause);
   // The display shows frame K (frame k is index 10 + k), or nothing for an empty sprite.
   const PlatformColor shown = v.ShownColorAt(kMidX, kMidY);
   if (frames == 0) {
-    QCOMPARE(shown, w.SprBG().BackColor());
+    QCOMPARE(shown, w.Display().BackColor());
   } else {
     QCOMPARE(shown, RampColor(10 + static_cast<int>(k)));
   }
@@ -119,27 +119,27 @@ void PlaybackTest::openWhilePlayingRestartsAtFrameOne() {
   v.Open(files_.Sprite("first.spr", NumberedFrames(4)));
   Run(v, "Play,Tick,Tick");
   v.Open(files_.Sprite("second.spr", {Solid(8, 6, 60), Solid(8, 6, 61)}));
-  QVERIFY(v.window.Fps().Enabled());
+  QVERIFY(v.window.AnimationTimer().Enabled());
   QCOMPARE(v.window.CurrentFrame(), 1.0);
   QCOMPARE(v.ShownColorAt(kMidX, kMidY), RampColor(60));
-  v.window.FpsTimer();
+  v.window.AnimationTick();
   QCOMPARE(v.window.CurrentFrame(), 2.0);
   QCOMPARE(v.ShownColorAt(kMidX, kMidY), RampColor(61));
-  QVERIFY(v.window.Fps().Enabled());
+  QVERIFY(v.window.AnimationTimer().Enabled());
 }
 
 void PlaybackTest::decorativeButtonsDoNothing() {
   Viewer v;
   v.Open(files_.Sprite("deco.spr", NumberedFrames(3)));
   Run(v, "Next");
-  const QImage before = v.window.SprBG().Image().copy();
+  const QImage before = v.window.Display().Image().copy();
   QVERIFY(!v.Click("Actor"));  // disabled
   QVERIFY(!v.Click("Sound"));
-  QVERIFY(!v.window.RepBar().Click(1));
+  QVERIFY(!v.window.PlaybackToolbar().Click(1));
   QVERIFY(v.Click("Loop"));  // toggles itself, nothing else
-  QCOMPARE(v.window.RepBar().Value(kLoopButton), 1);
+  QCOMPARE(v.window.PlaybackToolbar().Value(PlaybackButton::kLoop), 1);
   QCOMPARE(v.window.CurrentFrame(), 2.0);
-  QCOMPARE(v.window.SprBG().Image(), before);
+  QCOMPARE(v.window.Display().Image(), before);
   QCOMPARE(v.Panel(2), std::string("Current Frame :  2"));
 }
 
@@ -147,9 +147,9 @@ void PlaybackTest::fpsTimerDrivesTheTick() {
   Viewer v;
   v.Open(files_.Sprite("timer.spr", NumberedFrames(3)));
   QVERIFY(v.Click("Play"));
-  QVERIFY(v.window.Fps().Enabled());
-  QCOMPARE(v.window.Fps().Interval(), 125);
-  QSignalSpy ticks(&v.window.Fps(), &Timer::Tick);
+  QVERIFY(v.window.AnimationTimer().Enabled());
+  QCOMPARE(v.window.AnimationTimer().Interval(), 125);
+  QSignalSpy ticks(&v.window.AnimationTimer(), &Timer::Tick);
   QVERIFY(ticks.wait(5000));  // the window's handler ran first
   QCOMPARE(v.window.CurrentFrame(), 2.0);
   QCOMPARE(v.ShownColorAt(kMidX, kMidY), RampColor(12));

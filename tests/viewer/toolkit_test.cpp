@@ -220,7 +220,7 @@ void ToolkitTest::messageBoxWithoutTitleShowsAppTitle() {
 }
 
 void ToolkitTest::paletteWindowCannotBeClosed() {
-  SprPal pal;
+  PaletteWindow pal;
   QVERIFY(!(pal.windowFlags() & Qt::WindowCloseButtonHint));
   QVERIFY(!(pal.windowFlags() & Qt::WindowMinimizeButtonHint));
   QVERIFY(!(pal.windowFlags() & Qt::WindowMaximizeButtonHint));

@@ -62,7 +62,7 @@ class SpriteFiles {
 struct Viewer {
   ScriptedDialogs dialogs;
   GifEncoderState gif;
-  Spr window{dialogs, gif};
+  MainWindow window{dialogs, gif};
 
   // Clicks Open and answers the dialog with `path` ("" cancels).
   void Open(const std::string& path) {
@@ -71,19 +71,19 @@ struct Viewer {
     } else {
       dialogs.Answer(path);
     }
-    window.SprBar().Click(kOpenButton);
+    window.FileToolbar().Click(FileButton::kOpen);
   }
   bool Click(const char* key) {
-    Toolbar& bar = window.RepBar();
+    Toolbar& bar = window.PlaybackToolbar();
     for (int i = 1; i <= bar.Count(); ++i) {
       if (bar.Key(i) == key) return bar.Click(i);
     }
     return false;
   }
   std::string Caption() const { return window.windowTitle().toStdString(); }
-  std::string Panel(int index) { return window.FrameInfo().Text(index); }
+  std::string Panel(int index) { return window.FrameStatusBar().Text(index); }
   // The colour at the middle of the frame as shown on the display.
-  PlatformColor ShownColorAt(int x, int y) { return window.SprBG().Pixel(x, y); }
+  PlatformColor ShownColorAt(int x, int y) { return window.Display().Pixel(x, y); }
 };
 
 // The display colour of palette index i of the ramp palette (entry i: red i, green 255 - i,
