@@ -83,7 +83,9 @@ Problem ResolveInfo(CommandDraft& d) {
 Problem ResolveExport(CommandDraft& d, bool noArguments) {
   ConverterCommand& cmd = d.cmd;
   if (cmd.json) return "--json applies to --info only";
-  if (!d.Has("--form")) return noArguments ? "nothing to do: give --form FORM and the files (see --help)" : "--form is missing";
+  if (!d.Has("--form")) {
+    return noArguments ? "nothing to do: give --form FORM and the files (see --help)" : "--form is missing";
+  }
   const ExportFormInfo& form = FormInfo(cmd.form);
   if (d.Has("--frame") && form.scope != FormScope::OneFrame) {
     return "--frame applies to the single-frame forms bmp, gif89a, gif87a and png only";

@@ -126,7 +126,8 @@ const std::array kOptions = {
 }  // namespace
 
 int CommandDraft::Count(std::string_view name) const {
-  return static_cast<int>(std::count_if(given.begin(), given.end(), [name](const Given& g) { return g.option->name == name; }));
+  const auto named = [name](const Given& g) { return g.option->name == name; };
+  return static_cast<int>(std::count_if(given.begin(), given.end(), named));
 }
 
 std::span<const Option> Options() { return kOptions; }
