@@ -48,26 +48,26 @@ class FoldersMade {
 
 // One input to its files: empty on success, else its failure line. `written` gets the path of
 // every file it wrote (still waiting for its group's rename, maybe).
-std::string ConvertOne(const InputFile& input, const BatchSettings& settings, std::int32_t threads,
+std::string ConvertOne(const InputFile& input, const ConverterCommand& cmd, std::int32_t threads,
                        DurableBatch& batch, FoldersMade& folders, std::vector<std::string>& written) {
   OpenResult opened;
-  const auto sprite = StreamedSprite::Open(input.path, OpenLimits{settings.maxDecoded}, opened, threads);
+  const auto sprite = StreamedSprite::Open(input.path, OpenLimits{cmd.maxDecoded}, opened, threads);
   if (!sprite || opened.outcome != OpenOutcome::Opened) return Failure(input.path, opened.reason);
   const SprHeader& header = sprite->Header();
   const FrameSource& frames = *sprite;
 
-  const ExportFormInfo& form = FormInfo(settings.form);
-  if (form.scope == FormScope::OneFrame && settings.frame > header.Count) {
-    return Failure(input.path, "there is no frame " + std::to_string(settings.frame) + ": the sprite has " +
+  const ExportFormInfo& form = FormInfo(cmd.form);
+  if (form.scope == FormScope::OneFrame && cmd.frame > header.Count) {
+    return Failure(input.path, "there is no frame " + std::to_string(cmd.frame) + ": the sprite has " +
                                    std::to_string(header.Count) + (header.Count == 1 ? " frame" : " frames"));
   }
-  const std::string path = OutputPathFor(settings.outDir, input, form);
+  const std::string path = OutputPathFor(cmd.outDir, input, form);
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   if (const std::string why = folders.Make(folder); !why.empty()) return Failure(folder.string(), why);
 
   GifEncoderState gif;  // fresh for every input, as a run of the one-file form would be
-  ExportJob job{settings.form, path, settings.frame, header.Count};
-  job.png = settings.png;
+  ExportJob job{cmd.form, path, cmd.frame, header.Count};
+  job.png = cmd.png;
   job.threads = threads;
   job.filesOnWorkers = true;
   job.batch = &batch;
@@ -79,9 +79,9 @@ std::string ConvertOne(const InputFile& input, const BatchSettings& settings, st
 
 }  // namespace
 
-int RunBatch(const InputList& inputs, const BatchSettings& settings, std::ostream& err) {
-  const ExportFormInfo& form = FormInfo(settings.form);
-  const std::vector<std::string> collisions = FindCollisions(inputs.files, settings.outDir, form);
+int RunBatch(const InputList& inputs, const ConverterCommand& cmd, std::ostream& err) {
+  const ExportFormInfo& form = FormInfo(cmd.form);
+  const std::vector<std::string> collisions = FindCollisions(inputs.files, cmd.outDir, form);
   if (!collisions.empty()) {
     for (const std::string& line : collisions) err << "pellmire-export: " << line << '\n';
     err << "pellmire-export: nothing written\n";
@@ -89,7 +89,7 @@ int RunBatch(const InputList& inputs, const BatchSettings& settings, std::ostrea
   }
 
   const auto total = static_cast<std::int64_t>(inputs.files.size() + inputs.problems.size());
-  ProgressLine progress(err, total, settings.progress && total > 1 && !settings.quiet);
+  ProgressLine progress(err, total, cmd.progress && total > 1 && !cmd.quiet);
   std::atomic<std::int64_t> failed{0};
   for (const InputProblem& p : inputs.problems) {
     progress.Message(Failure(p.path, p.why));
@@ -99,8 +99,9 @@ int RunBatch(const InputList& inputs, const BatchSettings& settings, std::ostrea
 
   // Inputs go to the workers one at a time; the threads left over encode frames inside them.
   const auto n = static_cast<std::int32_t>(inputs.files.size());
-  const std::int32_t workers = std::max(1, std::min(settings.threads, n));
-  const std::int32_t inner = std::max(1, settings.threads / workers);
+  const std::int32_t threads = std::max(1, cmd.threads);
+  const std::int32_t workers = std::max(1, std::min(threads, n));
+  const std::int32_t inner = std::max(1, threads / workers);
   std::atomic<std::int32_t> next{0};
   // The files wait for one sync per group of files, and are renamed after it; an input is done
   // (counted, its failures printed) once every file it wrote has its name or has failed.
@@ -123,7 +124,7 @@ int RunBatch(const InputList& inputs, const BatchSettings& settings, std::ostrea
       std::string line;
       std::vector<std::string> written;
       try {
-        line = ConvertOne(input, settings, inner, batch, folders, written);
+        line = ConvertOne(input, cmd, inner, batch, folders, written);
       } catch (const std::bad_alloc&) {  // this input fails, the rest go on
         line = Failure(input.path, "Not enough memory");
       } catch (const std::exception& e) {
@@ -154,7 +155,7 @@ int RunBatch(const InputList& inputs, const BatchSettings& settings, std::ostrea
 
   const std::int64_t bad = failed.load();
   const std::int64_t good = total - bad;
-  if (!settings.quiet) {
+  if (!cmd.quiet) {
     err << good << (good == 1 ? " file" : " files") << " converted, " << bad << " failed\n";
   }
   return bad > 0 ? 1 : 0;

@@ -1,24 +1,59 @@
 #include "converter/command_line.h"
 
-#include <charconv>
+#include <ostream>
 
-#include "codecs/png/png_frames.h"
-#include "sprite/byte_size.h"
+#include "converter/options.h"
+#include "converter/usage.h"
 
 namespace pellmire::converter {
 
 namespace {
 
-std::optional<std::int32_t> ParseNumber(std::string_view text) {
-  std::int32_t n = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return n;
+using Problem = std::optional<std::string>;
+
+Problem Give(CommandDraft& d, const Option& option, std::string spelled, const std::string& value) {
+  d.given.push_back({&option, std::move(spelled)});
+  return option.apply != nullptr ? option.apply(d, value) : std::nullopt;
 }
 
-bool TakesValue(const std::string& option) {
-  return option == "--form" || option == "--frame" || option == "--out-dir" || option == "--files-from" ||
-         option == "--scale" || option == "-j" || option == "--jobs" || option == "--max-decoded";
+// "--name", "--name=value" or "--name value"; `i` moves past a value taken from the next argument.
+Problem ReadLong(const std::vector<std::string>& args, std::size_t& i, CommandDraft& d) {
+  const std::string& arg = args[i];
+  const std::size_t equals = arg.find('=');
+  const std::string name = arg.substr(0, equals);
+  const Option* option = LongOption(name);
+  if (option == nullptr) return "unknown option " + name;
+  if (equals != std::string::npos) {
+    if (!option->TakesValue()) return "option " + name + " takes no value";
+    return Give(d, *option, name, arg.substr(equals + 1));
+  }
+  if (!option->TakesValue()) return Give(d, *option, name, "");
+  if (i + 1 >= args.size()) return name + " needs a value";
+  return Give(d, *option, name, args[++i]);
+}
+
+// "-x", flags together ("-q0"), and a letter that takes a value followed by it ("-j8") or by
+// the next argument ("-j 8").
+Problem ReadShort(const std::vector<std::string>& args, std::size_t& i, CommandDraft& d) {
+  const std::string& arg = args[i];
+  // Every letter up to the one that takes a value must be an option, or the whole is unknown.
+  for (std::size_t k = 1; k < arg.size(); ++k) {
+    const Option* option = ShortOption(arg[k]);
+    if (option == nullptr) return "unknown option " + arg;
+    if (option->TakesValue()) break;
+  }
+  for (std::size_t k = 1; k < arg.size(); ++k) {
+    const Option& option = *ShortOption(arg[k]);
+    const std::string spelled = std::string("-") + arg[k];
+    if (!option.TakesValue()) {
+      if (Problem p = Give(d, option, spelled, "")) return p;
+      continue;
+    }
+    if (k + 1 < arg.size()) return Give(d, option, spelled, arg.substr(k + 1));
+    if (i + 1 >= args.size()) return spelled + " needs a value";
+    return Give(d, option, spelled, args[++i]);
+  }
+  return {};
 }
 
 bool IsPngForm(ExportForm form) {
@@ -26,180 +61,109 @@ bool IsPngForm(ExportForm form) {
   return w == FormWriter::Png || w == FormWriter::PngSheet;
 }
 
-}  // namespace
-
-std::optional<ExportForm> ParseFormName(const std::string& text) {
-  if (const ExportFormInfo* f = FormNamed(text)) return f->form;
-  const auto n = ParseNumber(text);
-  if (n) {
-    if (const ExportFormInfo* entry = DialogEntry(*n)) return entry->form;
+Problem ResolveThumbnail(CommandDraft& d) {
+  for (const CommandDraft::Given& g : d.given) {
+    if (g.option->name != "--thumbnail") return g.spelled + " does not apply to --thumbnail";
   }
-  return std::nullopt;
+  if (d.cmd.operands.size() != 2) return "--thumbnail takes one input sprite and one output file";
+  d.cmd.mode = ConverterMode::Thumbnail;
+  return {};
 }
 
-std::optional<ConverterCommand> ParseCommand(const std::vector<std::string>& args, std::string& error) {
-  ConverterCommand cmd;
-  bool haveForm = false, haveFrame = false, info = false, help = false, version = false, haveScale = false,
-       options = true;
-  const auto fail = [&error](std::string why) {
-    error = std::move(why);
-    return std::nullopt;
-  };
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string a = args[i];
-    if (!options || a == "-" || a.empty() || a[0] != '-') {
-      cmd.operands.push_back(a);
-      continue;
-    }
-    if (a == "--") {
-      options = false;
-      continue;
-    }
-    std::string value;
-    bool haveValue = false;
-    if (a.rfind("--", 0) == 0 && a.find('=') != std::string::npos) {  // --name=value
-      value = a.substr(a.find('=') + 1);
-      a = a.substr(0, a.find('='));
-      haveValue = true;
-      if (!TakesValue(a)) return fail("option " + a + " takes no value");
-    } else if (a.size() > 2 && a.rfind("-j", 0) == 0) {  // -j8
-      value = a.substr(2);
-      a = "-j";
-      haveValue = true;
-    }
-    if (TakesValue(a) && !haveValue) {
-      if (i + 1 >= args.size()) return fail(a + " needs a value");
-      value = args[++i];
-    }
-    if (a == "--help" || a == "-h") {
-      help = true;
-    } else if (a == "--version") {
-      version = true;
-    } else if (a == "--info") {
-      info = true;
-    } else if (a == "--json") {
-      cmd.json = true;
-    } else if (a == "-q") {
-      cmd.quiet = true;
-    } else if (a == "-0") {
-      cmd.nulSeparated = true;
-    } else if (a == "--opaque") {
-      cmd.png.opaque = true;
-    } else if (a == "--form") {
-      const auto form = ParseFormName(value);
-      if (haveForm) return fail("--form given twice");
-      if (!form) return fail("unknown form \"" + value + "\"");
-      cmd.form = *form;
-      haveForm = true;
-    } else if (a == "--frame") {
-      const auto k = ParseNumber(value);
-      if (haveFrame) return fail("--frame given twice");
-      if (!k || *k < 1) return fail("--frame needs a frame number from 1, not \"" + value + "\"");
-      cmd.frame = *k;
-      haveFrame = true;
-    } else if (a == "--out-dir") {
-      if (value.empty()) return fail("--out-dir needs a folder");
-      if (!cmd.outDir.empty()) return fail("--out-dir given twice");
-      cmd.outDir = value;
-    } else if (a == "--files-from") {
-      if (value.empty()) return fail("--files-from needs a file, or - for standard input");
-      cmd.filesFrom.push_back(value);
-    } else if (a == "--scale") {
-      const auto n = ParseNumber(value);
-      if (!n || *n < 1 || *n > kMaxPngScale) return fail("--scale needs a whole number from 1 to 16, not \"" + value + "\"");
-      cmd.png.scale = *n;
-      haveScale = true;
-    } else if (a == "--max-decoded") {
-      const auto size = ParseByteSize(value);
-      if (!size) return fail("--max-decoded needs a size such as 1G or 512M, not \"" + value + "\"");
-      cmd.maxDecoded = *size;
-    } else if (a == "-j" || a == "--jobs") {
-      const auto n = ParseNumber(value);
-      if (!n || *n < 1 || *n > 4096) return fail("-j needs a number of jobs from 1, not \"" + value + "\"");
-      cmd.threads = *n;
-    } else {
-      return fail("unknown option " + a);
-    }
-  }
+Problem ResolveInfo(CommandDraft& d) {
+  ConverterCommand& cmd = d.cmd;
+  if (d.Has("--form") || !cmd.outDir.empty()) return "--info writes nothing: it takes no --form or --out-dir";
+  if (!cmd.filesFrom.empty() && !cmd.json) return "--files-from with --info needs --json";
+  if (!cmd.json && cmd.operands.size() != 1) return "--info takes one FILE.spr (or --json and many)";
+  if (cmd.json && cmd.operands.empty() && cmd.filesFrom.empty()) return "--info --json needs an input";
+  cmd.mode = ConverterMode::Info;
+  return {};
+}
 
-  if (help) {
-    cmd.mode = ConverterMode::Help;
-    return cmd;
+Problem ResolveExport(CommandDraft& d, bool noArguments) {
+  ConverterCommand& cmd = d.cmd;
+  if (cmd.json) return "--json applies to --info only";
+  if (!d.Has("--form")) {
+    return noArguments ? "nothing to do: give --form FORM and the files (see --help)" : "--form is missing";
   }
-  if (version) {
-    cmd.mode = ConverterMode::Version;
-    return cmd;
-  }
-  if (info) {
-    if (haveForm || !cmd.outDir.empty()) return fail("--info writes nothing: it takes no --form or --out-dir");
-    if (!cmd.filesFrom.empty() && !cmd.json) return fail("--files-from with --info needs --json");
-    if (!cmd.json && cmd.operands.size() != 1) return fail("--info takes one FILE.spr (or --json and many)");
-    if (cmd.json && cmd.operands.empty() && cmd.filesFrom.empty()) return fail("--info --json needs an input");
-    cmd.mode = ConverterMode::Info;
-    return cmd;
-  }
-  if (cmd.json) return fail("--json applies to --info only");
-  if (!haveForm) return fail(args.empty() ? "nothing to do: give --form FORM and the files (see --help)" : "--form is missing");
   const ExportFormInfo& form = FormInfo(cmd.form);
-  if (haveFrame && form.scope != FormScope::OneFrame) {
-    return fail("--frame applies to the single-frame forms bmp, gif89a, gif87a and png only");
+  if (d.Has("--frame") && form.scope != FormScope::OneFrame) {
+    return "--frame applies to the single-frame forms bmp, gif89a, gif87a and png only";
   }
-  if ((haveScale || cmd.png.opaque) && !IsPngForm(cmd.form)) {
-    return fail(std::string(haveScale ? "--scale" : "--opaque") + " applies to the PNG forms only");
+  const bool scale = d.Has("--scale");
+  if ((scale || cmd.png.opaque) && !IsPngForm(cmd.form)) {
+    return std::string(scale ? "--scale" : "--opaque") + " applies to the PNG forms only";
   }
-  if (cmd.nulSeparated && cmd.filesFrom.empty()) return fail("-0 applies to --files-from only");
-  if (!cmd.filesFrom.empty() && cmd.outDir.empty()) return fail("--files-from needs --out-dir");
+  if (cmd.nulSeparated && cmd.filesFrom.empty()) return "-0 applies to --files-from only";
+  if (!cmd.filesFrom.empty() && cmd.outDir.empty()) return "--files-from needs --out-dir";
   if (!cmd.outDir.empty()) {
-    if (cmd.operands.empty() && cmd.filesFrom.empty()) return fail("no input given");
+    if (cmd.operands.empty() && cmd.filesFrom.empty()) return "no input given";
     cmd.mode = ConverterMode::Batch;
-    return cmd;
+    return {};
   }
   if (cmd.operands.size() != 2 || cmd.operands[0].empty() || cmd.operands[1].empty()) {
-    return fail("give one input sprite and one output file, or --out-dir DIR and the inputs");
+    return "give one input sprite and one output file, or --out-dir DIR and the inputs";
   }
   if (cmd.operands[1] == "-" && form.scope != FormScope::OneFrame && form.writer != FormWriter::AnimationTransparent &&
       form.writer != FormWriter::AnimationOpaque) {
-    return fail(std::string("the form ") + form.name + " writes more than one file: it cannot go to standard output");
+    return std::string("the form ") + form.name + " writes more than one file: it cannot go to standard output";
   }
   cmd.mode = ConverterMode::OneFile;
-  return cmd;
+  return {};
 }
 
-std::string UsageText() {
-  std::string text =
-      "usage: pellmire-export --form FORM [--frame K] INPUT.spr OUTPUT\n"
-      "       pellmire-export --form FORM --out-dir DIR [options] INPUT...\n"
-      "       pellmire-export --info FILE.spr\n"
-      "       pellmire-export --info --json INPUT...\n"
-      "       pellmire-export --thumbnail SIZE INPUT.spr OUTPUT.png\n"
-      "Converts SPR sprites. An INPUT is a sprite file, or a folder searched for files ending in .spr.\n"
-      "  --form FORM        what to write, by name or by the export dialog's number:\n";
-  for (const ExportFormInfo& f : kExportForms) {
-    std::string number = f.dialogLabel != nullptr ? std::to_string(static_cast<int>(f.form)) : " ";
-    std::string name = f.name;
-    name.resize(std::max<std::size_t>(name.size(), 17), ' ');
-    text += "                       " + number + " " + name + " " + f.help + "\n";
+// The mode the options given ask for, once all are read: --help and --version before anything.
+Problem Resolve(CommandDraft& d, bool noArguments) {
+  if (d.Has("--help")) {
+    d.cmd.mode = ConverterMode::Help;
+  } else if (d.Has("--version")) {
+    d.cmd.mode = ConverterMode::Version;
+  } else if (d.Has("--thumbnail")) {
+    return ResolveThumbnail(d);
+  } else if (d.Has("--info")) {
+    return ResolveInfo(d);
+  } else {
+    return ResolveExport(d, noArguments);
   }
-  text +=
-      "  --frame K          the frame the single-frame forms write, from 1 (default 1)\n"
-      "  --out-dir DIR      many inputs: INPUT at R (its path in the folder it was found in, or its\n"
-      "                     name) goes to DIR/R less .spr, plus .bmp/.gif/.png, -01.gif ... or .gif\n"
-      "  --files-from FILE  read inputs from FILE (- for standard input), one a line\n"
-      "  -0                 the --files-from lists are separated by NUL characters (find -print0)\n"
-      "  -j N               convert with N threads (default: the CPUs available)\n"
-      "  --scale N          enlarge PNG output N times, 1 to 16 (default 1)\n"
-      "  --opaque           PNG: keep palette index 0 visible instead of transparent\n"
-      "  --max-decoded SIZE refuse a sprite whose frames would take more than SIZE bytes of memory\n"
-      "                     (units K, M, G of 1024; default 1G); it also bounds what an export writes\n"
-      "  -q                 print only errors\n"
-      "  --info             print the frame count, whether the file has a palette, and each frame's size\n"
-      "  --json             with --info: one JSON object a line per input\n"
-      "  --thumbnail SIZE   frame 1 as a PNG that fits SIZE x SIZE, for file managers\n"
-      "  -h, --help         print this help;   --version  print the version\n"
-      "  --                 end of options;    OUTPUT - writes the one file to standard output\n"
-      "Prints each file written (one-file form) or a closing count (many inputs). Exit code 0 on\n"
-      "success, 1 when an input cannot be read or a file cannot be written, 2 on bad arguments.\n";
-  return text;
+  return {};
+}
+
+// A line that asks for a thumbnail gets that form's usage below its problem.
+std::string HintFor(const std::vector<std::string>& args) {
+  for (const std::string& a : args) {
+    if (a == "--") break;
+    if (a == "--thumbnail" || a.starts_with("--thumbnail=")) return ThumbnailUsage();
+  }
+  return kTryHelp;
+}
+
+}  // namespace
+
+std::optional<ConverterCommand> ParseCommand(const std::vector<std::string>& args, UsageError& error) {
+  CommandDraft d;
+  Problem problem;
+  bool options = true;
+  for (std::size_t i = 0; i < args.size() && !problem; ++i) {
+    const std::string& a = args[i];
+    if (!options || a == "-" || a.empty() || a[0] != '-') {
+      d.cmd.operands.push_back(a);
+    } else if (a == "--") {
+      options = false;
+    } else {
+      problem = a[1] == '-' ? ReadLong(args, i, d) : ReadShort(args, i, d);
+    }
+  }
+  if (!problem) problem = Resolve(d, args.empty());
+  if (problem) {
+    error = {*problem, HintFor(args)};
+    return std::nullopt;
+  }
+  return std::move(d.cmd);
+}
+
+int ReportUsageError(const UsageError& error, std::ostream& err) {
+  err << "pellmire-export: " << error.problem << '\n' << error.hint << '\n';
+  return 2;
 }
 
 }  // namespace pellmire::converter

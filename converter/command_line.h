@@ -1,48 +1,30 @@
-// The converter's command line: what to do, and the usage text made from the table of forms.
+// The converter's command line, read GNU style from the table of options: --name=value or
+// --name value, -j8 or -j 8, short flags together (-q0), options anywhere among the operands,
+// -- ends the options, and - is an operand (standard input or output).
 #pragma once
 
-#include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "codecs/png/png_frames.h"
-#include "export/export_forms.h"
-#include "sprite/spr_reader.h"
+#include "converter/command.h"
 
 namespace pellmire::converter {
 
-enum class ConverterMode {
-  Help,     // --help, -h
-  Version,  // --version
-  Info,     // --info [--json] INPUT...
-  OneFile,  // --form FORM [--frame K] INPUT.spr OUTPUT
-  Batch,    // --form FORM --out-dir DIR [--files-from FILE] INPUT...
+// Arguments that are not a command: the problem in one line, and the hint printed below it.
+struct UsageError {
+  std::string problem;
+  std::string hint;
 };
 
-struct ConverterCommand {
-  ConverterMode mode = ConverterMode::Help;
-  ExportForm form = ExportForm::Bitmap;
-  std::int32_t frame = 1;
-  std::string outDir;
-  std::vector<std::string> operands;   // inputs, and OUTPUT last for OneFile
-  std::vector<std::string> filesFrom;  // lists of inputs; "-" is standard input
-  bool nulSeparated = false;           // -0: the lists are NUL-separated
-  bool quiet = false;
-  bool json = false;
-  PngOptions png{};
-  std::int32_t threads = 0;  // 0: the CPUs available
-  std::uint64_t maxDecoded = kDefaultMaxDecoded;  // --max-decoded: the reader's budget of decoded bytes
-};
+// The arguments after the program name; empty, with `error` filled in, when they are not a command.
+std::optional<ConverterCommand> ParseCommand(const std::vector<std::string>& args, UsageError& error);
 
-// The arguments after the program name; empty, with `error` naming the problem in one line,
-// when they are not a command.
-std::optional<ConverterCommand> ParseCommand(const std::vector<std::string>& args, std::string& error);
+// Prints "pellmire-export: PROBLEM" and the hint on `err`; returns the exit code 2.
+int ReportUsageError(const UsageError& error, std::ostream& err);
 
-// A form by name, or by the number 1 to 8 of the export dialog's entry.
-std::optional<ExportForm> ParseFormName(const std::string& text);
-
-// What --help prints.
-std::string UsageText();
+// The hint below a usage error.
+inline constexpr const char* kTryHelp = "Try 'pellmire-export --help'.";
 
 }  // namespace pellmire::converter

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <new>
+#include <ostream>
 #include <system_error>
 
 #include "export/batch_file_name.h"
@@ -64,7 +66,53 @@ void SearchFolder(const std::string& folder, InputList& list) {
   list.files.insert(list.files.end(), found.begin(), found.end());
 }
 
+// The whole of a list: false, with the reason in `why`, when it cannot be read.
+bool ReadList(const std::string& list, std::string& text, std::string& why) {
+  const int fd = list == "-" ? STDIN_FILENO : ::open(list.c_str(), O_RDONLY | O_CLOEXEC);
+  bool ok = fd >= 0;
+  try {
+    char buffer[65536];
+    for (ssize_t got = 0; ok && (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
+      if (got < 0) {
+        ok = errno == EINTR;
+        continue;
+      }
+      text.append(buffer, static_cast<std::size_t>(got));
+    }
+  } catch (...) {
+    if (fd > STDIN_FILENO) ::close(fd);
+    throw;
+  }
+  if (!ok) why = std::strerror(errno);
+  if (fd > STDIN_FILENO) ::close(fd);
+  return ok;
+}
+
 }  // namespace
+
+bool GatherInputs(const ConverterCommand& cmd, InputList& list, std::ostream& err) {
+  std::string reading;  // the list being read, for the message when memory runs out
+  try {
+    std::vector<std::string> paths = cmd.operands;
+    for (const std::string& name : cmd.filesFrom) {
+      reading = name;
+      std::string text, why;
+      if (!ReadList(name, text, why)) {
+        err << "pellmire-export: " << name << ": " << why << '\n';
+        return false;
+      }
+      const auto more = SplitFileList(text, cmd.nulSeparated);
+      paths.insert(paths.end(), more.begin(), more.end());
+    }
+    reading.clear();
+    CollectInputs(paths, list);
+  } catch (const std::bad_alloc&) {
+    // A list without end (--files-from /dev/zero) fills the memory: a message, not an abort.
+    err << "pellmire-export: " << (reading.empty() ? std::string("the inputs") : reading) << ": Not enough memory\n";
+    return false;
+  }
+  return true;
+}
 
 bool HasSprEnding(const std::string& name) {
   if (name.size() < 4) return false;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/command.h"
 #include "export/export_forms.h"
 
 namespace pellmire::converter {
@@ -33,6 +34,11 @@ bool HasSprEnding(const std::string& name);
 // whose name ends in .spr, in name order. Symbolic links to files are followed, links to
 // folders are not (a link loop cannot trap the search).
 void CollectInputs(const std::vector<std::string>& operands, InputList& list);
+
+// The command's operands, then the paths of every --files-from list, collected as above. False
+// when a list cannot be read (memory that runs out while a list is read, --files-from /dev/zero,
+// is one of the reasons), with the reason on `err`.
+bool GatherInputs(const ConverterCommand& cmd, InputList& list, std::ostream& err);
 
 // Splits a --files-from list: one path a line (a carriage return before the newline is dropped,
 // empty lines are skipped), or NUL-separated.

@@ -1,10 +1,10 @@
 #include "converter/one_file.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <ostream>
 
-#include "converter/command_line.h"
 #include "sprite/streamed_sprite.h"
 #include "safefile/durable_batch.h"
 #include "codecs/gif/gif_encoder.h"
@@ -14,44 +14,33 @@
 
 namespace pellmire::converter {
 
-std::optional<ExportForm> ParseExportForm(std::string_view text) { return ParseFormName(std::string(text)); }
-
-std::optional<ExportArgs> ParseExportArgs(const std::vector<std::string>& args, std::string& error) {
-  const auto cmd = ParseCommand(args, error);
-  if (!cmd) return std::nullopt;
-  if (cmd->mode != ConverterMode::OneFile) {
-    error = "not the one-file form --form FORM [--frame K] INPUT.spr OUTPUT";
-    return std::nullopt;
-  }
-  return ExportArgs{cmd->form, cmd->frame, cmd->operands[0], cmd->operands[1]};
-}
-
-int RunExport(const ExportArgs& args, std::ostream& out, std::ostream& err) { return RunExport(args, {}, out, err); }
-
-int RunExport(const ExportArgs& args, const ExportSettings& settings, std::ostream& out, std::ostream& err) {
+int RunExport(const ConverterCommand& cmd, std::ostream& out, std::ostream& err) {
+  const std::int32_t threads = std::max(1, cmd.threads);
+  const std::string& input = cmd.Input();
+  const std::string& output = cmd.Output();
   OpenResult opened;
-  const auto sprite = StreamedSprite::Open(args.input, OpenLimits{settings.maxDecoded}, opened, settings.threads);
+  const auto sprite = StreamedSprite::Open(input, OpenLimits{cmd.maxDecoded}, opened, threads);
   if (!sprite || opened.outcome != OpenOutcome::Opened) {
-    err << "pellmire-export: " << args.input << ": " << opened.reason << '\n';
+    err << "pellmire-export: " << input << ": " << opened.reason << '\n';
     return 1;
   }
   const SprHeader& header = sprite->Header();
   const FrameSource& frames = *sprite;
 
-  const ExportFormInfo& form = FormInfo(args.form);
-  if (form.scope == FormScope::OneFrame && args.frame > header.Count) {
-    err << "pellmire-export: there is no frame " << args.frame << ": the sprite has " << header.Count
+  const ExportFormInfo& form = FormInfo(cmd.form);
+  if (form.scope == FormScope::OneFrame && cmd.frame > header.Count) {
+    err << "pellmire-export: there is no frame " << cmd.frame << ": the sprite has " << header.Count
         << (header.Count == 1 ? " frame\n" : " frames\n");
     return 2;
   }
   GifEncoderState gif;
-  ExportJob job{args.form, args.output, args.frame, header.Count};
-  job.png = settings.png;
-  job.threads = settings.threads;
+  ExportJob job{cmd.form, output, cmd.frame, header.Count};
+  job.png = cmd.png;
+  job.threads = threads;
   job.filesOnWorkers = true;
   // "-" is standard output (the one file of a form that writes one file), written in place as
   // the frames are encoded; the file list then stays off it.
-  const bool toStdout = args.output == "-";
+  const bool toStdout = output == "-";
   if (toStdout) job.path = kStandardOutputTarget;
   WriteResult result;
   // A numbered file's path is printed once the file has its name, in frame order; the first
@@ -68,7 +57,7 @@ int RunExport(const ExportArgs& args, const ExportSettings& settings, std::ostre
           if (!firstLost.ok) return;
           if (!named.ok) {
             firstLost = named;
-          } else if (!settings.quiet && !toStdout) {
+          } else if (!cmd.quiet && !toStdout) {
             out << path << '\n';
           }
         };

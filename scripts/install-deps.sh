@@ -19,6 +19,7 @@ job_packages() {
       echo libgtest-dev libgif-dev
       # the converter's PNG files read back by Pillow; its per-file run under GNU parallel
       echo python3-pil parallel
+      echo man-db groff-base  # the manual pages checked as man and groff read them
       echo xvfb xauth xdotool imagemagick ;;
     desktop)  # the desktop integration and the programs that test it: the Qt 5 build of the image
       # plugin, PyQt 5 and 6 and the qimgv image viewer (under a virtual X server, screenshots by

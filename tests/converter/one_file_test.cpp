@@ -1,5 +1,5 @@
-// The converter's export forms: argument parsing, the files each form writes and prints, and the
-// exit codes, both through its functions and by running the program itself.
+// The converter's export forms: the files each form writes and prints, and the exit codes, both
+// through the command line read and run in-process and by running the program itself.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "converter/batch_run.h"
-#include "converter/one_file.h"
+#include "converter/command_line.h"
+#include "converter/run_command.h"
 #include "codecs/bmp/bmp_file.h"
 #include "safefile/file_layer.h"
 #include "parallel/in_order.h"
@@ -26,53 +26,22 @@ using testing_support::WriteFileBytes;
 
 const std::vector<tools::ArtFrame> kArt = {{3, 2, {1, 2, 3, 4, 5, 6}, {}}, {5, 1, {0, 0, 9, 9, 0}, {}}};
 
-TEST(ConverterArgs, FormsByNameAndByNumber) {
-  const std::vector<std::pair<std::string, ExportForm>> forms = {
-      {"bmp", ExportForm::Bitmap},           {"1", ExportForm::Bitmap},
-      {"gif89a", ExportForm::GifTransparent}, {"2", ExportForm::GifTransparent},
-      {"gif87a", ExportForm::GifNonTransparent}, {"3", ExportForm::GifNonTransparent},
-      {"all-bmp", ExportForm::AllBitmap}, {"4", ExportForm::AllBitmap},
-      {"all-gif89a", ExportForm::AllGifTransparent}, {"5", ExportForm::AllGifTransparent},
-      {"all-gif87a", ExportForm::AllGifNonTransparent}, {"6", ExportForm::AllGifNonTransparent},
-      {"anim-transparent", ExportForm::AnimatedTransparent}, {"7", ExportForm::AnimatedTransparent},
-      {"anim-opaque", ExportForm::AnimatedNonTransparent}, {"8", ExportForm::AnimatedNonTransparent},
-  };
-  for (const auto& [text, form] : forms) EXPECT_EQ(converter::ParseExportForm(text), form) << text;
-  for (const char* bad : {"0", "9", "BMP", "gif", "", "1x", "-1"}) EXPECT_FALSE(converter::ParseExportForm(bad)) << bad;
+// The command of a command line, as the program reads it.
+converter::ConverterCommand Command(const std::vector<std::string>& args) {
+  converter::UsageError error;
+  const auto cmd = converter::ParseCommand(args, error);
+  EXPECT_TRUE(cmd) << testing::PrintToString(args) << ": " << error.problem;
+  return cmd.value_or(converter::ConverterCommand{});
 }
 
-TEST(ConverterArgs, GoodAndBadCommandLines) {
-  struct Case {
-    std::vector<std::string> args;
-    bool ok;
-    std::int32_t frame;
-  };
-  const std::vector<Case> cases = {
-      {{"--form", "bmp", "in.spr", "out.bmp"}, true, 1},
-      {{"--form", "gif87a", "--frame", "3", "in.spr", "out.gif"}, true, 3},
-      {{"in.spr", "--frame", "2", "out.gif", "--form", "2"}, true, 2},
-      {{"--form", "all-bmp", "in.spr", "out.bmp"}, true, 1},
-      {{"in.spr", "out.bmp"}, false, 0},
-      {{"--form", "bmp", "in.spr"}, false, 0},
-      {{"--form", "bmp", "a", "b", "c"}, false, 0},
-      {{"--form", "jpeg", "in.spr", "out.jpg"}, false, 0},
-      {{"--form"}, false, 0},
-      {{"--form", "bmp", "--frame", "0", "in.spr", "out.bmp"}, false, 0},
-      {{"--form", "bmp", "--frame", "x", "in.spr", "out.bmp"}, false, 0},
-      {{"--form", "all-gif89a", "--frame", "2", "in.spr", "out.gif"}, false, 0},
-      {{"--form", "bmp", "--form", "gif89a", "in.spr", "out.gif"}, false, 0},
-      {{"--form", "bmp", "--quiet", "in.spr", "out.bmp"}, false, 0},
-  };
-  for (const Case& c : cases) {
-    std::string error;
-    const auto parsed = converter::ParseExportArgs(c.args, error);
-    EXPECT_EQ(parsed.has_value(), c.ok) << testing::PrintToString(c.args) << " " << error;
-    if (parsed) {
-      EXPECT_EQ(parsed->frame, c.frame);
-    } else {
-      EXPECT_FALSE(error.empty());
-    }
-  }
+// The one-file form of this form, frame and paths (--frame only where the form takes it).
+converter::ConverterCommand OneFile(ExportForm form, const std::string& input, const std::string& output,
+                                    std::int32_t frame = 1, std::vector<std::string> more = {}) {
+  std::vector<std::string> args = {"--form", FormInfo(form).name};
+  if (FormInfo(form).scope == FormScope::OneFrame) args.insert(args.end(), {"--frame", std::to_string(frame)});
+  args.insert(args.end(), more.begin(), more.end());
+  args.insert(args.end(), {input, output});
+  return Command(args);
 }
 
 class ConverterRun : public ::testing::Test {
@@ -84,7 +53,7 @@ class ConverterRun : public ::testing::Test {
   int Run(ExportForm form, const std::string& output, std::int32_t frame = 1) {
     out_.str("");
     err_.str("");
-    return converter::RunExport({form, frame, input_, output}, out_, err_);
+    return converter::RunCommand(OneFile(form, input_, output, frame), out_, err_);
   }
 
   TempDir dir_;
@@ -257,9 +226,8 @@ TEST_F(ConverterRun, NumberedFilesArePrintedInOrderOnceTheyHaveTheirNames) {
     int code = 0;
     {
       ScopedFileLayer scope(layer);
-      converter::ExportSettings settings;
-      settings.threads = 6;
-      code = converter::RunExport({ExportForm::AllGifTransparent, 1, input_, out.Path("x.gif")}, settings, printed, err_);
+      code = converter::RunCommand(OneFile(ExportForm::AllGifTransparent, input_, out.Path("x.gif"), 1, {"-j", "6"}),
+                                   printed, err_);
     }
     std::string expected;
     for (int k = 1; k <= (failAt > 0 ? failAt - 1 : 700); ++k) expected += Numbered(out, k) + "\n";
@@ -283,23 +251,20 @@ TEST_F(ConverterRun, NumberedFilesArePrintedInOrderOnceTheyHaveTheirNames) {
 // A many-input run whose group cannot be put on the disk: every file of it fails on its own line,
 // each input counts as failed, and nothing is left in the output folders.
 TEST_F(ConverterRun, AManyInputRunReportsEveryFileItsFailedSyncLost) {
-  converter::InputList inputs;
+  TempDir src;
+  std::filesystem::create_directory(src.Path("sub"));
   for (const char* name : {"a.spr", "b.spr", "c.spr"}) {
-    WriteFileBytes(dir_.Path(name), tools::BuildSpr(kArt, tools::RampFilePalette()));
-    inputs.files.push_back({dir_.Path(name), std::string("sub/") + name});
+    WriteFileBytes(src.Path(std::string("sub/") + name), tools::BuildSpr(kArt, tools::RampFilePalette()));
   }
   TempDir out;
   FaultyNaming layer;
   layer.failSyncs = true;
-  converter::BatchSettings settings;
-  settings.form = ExportForm::AnimatedTransparent;
-  settings.outDir = out.Path("o");
-  settings.threads = 3;
+  const auto cmd = Command({"--form", "anim-transparent", "--out-dir", out.Path("o"), "-j", "3", src.dir().string()});
   std::ostringstream err;
   int code = 0;
   {
     ScopedFileLayer scope(layer);
-    code = converter::RunBatch(inputs, settings, err);
+    code = converter::RunCommand(cmd, out_, err);
   }
   EXPECT_EQ(code, 1);
   std::vector<std::string> lines;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package with `cpack -G DEB` into a temporary folder and checks it: its files
 # are exactly the installed ones under /usr, dpkg-shlibdeps found the libraries of both Qt
-# versions, libpng and the C++ runtime among its dependencies, and the unpacked programs and
-# plugins find every library they need.
+# versions, libpng and the C++ runtime among its dependencies, the unpacked programs and plugins
+# find every library they need, and its manual pages are gzip'd files that man reads.
 #   deb_test.sh BUILD_DIR EXPECTED_FILE...   (paths relative to the prefix /usr)
 # Exits 77 (skipped) when dpkg-deb or dpkg-shlibdeps is not installed.
 set -euo pipefail
@@ -46,4 +46,11 @@ while IFS= read -r elf; do
     fail=1
   fi
 done < <(find "$work/root" -type f \( -perm -u+x -o -name '*.so' \))
+for page in "$work"/root/usr/share/man/man1/*.1.gz; do
+  name="$(basename "$page")"
+  gzip -t "$page" || { echo "FAIL: $name is not a gzip file"; fail=1; continue; }
+  if command -v man >/dev/null; then
+    MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q "^NAME" || { echo "FAIL: man shows no page for $name"; fail=1; }
+  fi
+done
 exit $fail

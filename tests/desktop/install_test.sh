@@ -3,8 +3,9 @@
 # expected files, a desktop entry that desktop-file-validate accepts, and a MIME type that
 # update-mime-database and xdg-mime give to SPR files by name and by content (both of xdg-mime's
 # ways: the generic one through File::MimeInfo, and GNOME's through gio), with the viewer as the
-# program that opens them; then the thumbnailer entry's command, run as file managers run it, and
-# GNOME's own thumbnail factory where it can run.
+# program that opens them; the manual pages as man finds them below the prefix; then the
+# thumbnailer entry's command, run as file managers run it, and GNOME's own thumbnail factory
+# where it can run.
 #   install_test.sh BUILD_DIR SAMPLES_DIR EXPECTED_FILE...   (paths relative to the prefix)
 # Exits 77 (skipped) when a desktop tool is not installed.
 set -euo pipefail
@@ -47,6 +48,16 @@ for desktop in "" GNOME; do
   [ "$actual" != image/x-spr ] && echo "ok: $via: wrong signature is $actual" || { echo "FAIL: $via: wrong signature claimed"; fail=1; }
   check "$via: the program for image/x-spr" pellmire.desktop "$(query default image/x-spr)"
 done
+
+# `man pellmire-export` and `man pellmire` with the prefix's pages on the MANPATH.
+if command -v man >/dev/null; then
+  for program in pellmire pellmire-export; do
+    check "man $program" "$prefix/share/man/man1/$program.1.gz" "$(MANPATH="$prefix/share/man" man -w "$program")"
+    MANPATH="$prefix/share/man" MANWIDTH=80 man "$program" 2>/dev/null | grep -q "^NAME" || { echo "FAIL: man $program shows no page"; fail=1; }
+  done
+else
+  echo "not run: man pages (man is not installed)"
+fi
 
 # The thumbnailer's Exec line with %s (size), %i (input path) and %o (output path) filled in.
 entry="$prefix/share/thumbnailers/pellmire.thumbnailer"

@@ -8,7 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "converter/thumbnail_command.h"
+#include "converter/command_line.h"
+#include "converter/run_command.h"
 #include "tests/support/test_support.h"
 
 namespace pellmire {
@@ -128,7 +129,7 @@ TEST(Thumbnail, FramesWithoutPicturesAreRefused) {
   EXPECT_NE(why.find("no palette"), std::string::npos) << why;
 }
 
-// pellmire-export --thumbnail, called as the program's main calls it.
+// pellmire-export --thumbnail, its line read and run as the program's main does.
 struct Outcome {
   int code;
   std::string out, err;
@@ -137,7 +138,9 @@ Outcome Thumbnailer(const std::vector<std::string>& args) {
   std::ostringstream out, err;
   std::vector<std::string> all = {"--thumbnail"};
   all.insert(all.end(), args.begin(), args.end());
-  const int code = converter::RunThumbnail(all, out, err);
+  converter::UsageError error;
+  const auto cmd = converter::ParseCommand(all, error);
+  const int code = cmd ? converter::RunCommand(*cmd, out, err) : converter::ReportUsageError(error, err);
   return {code, out.str(), err.str()};
 }
 

@@ -1,0 +1,165 @@
+#include "converter/options.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+#include "codecs/thumbnail.h"
+#include "sprite/byte_size.h"
+
+namespace pellmire::converter {
+
+namespace {
+
+using Problem = std::optional<std::string>;
+
+std::optional<std::int32_t> ParseNumber(std::string_view text) {
+  std::int32_t n = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return n;
+}
+
+std::string Quoted(const std::string& value) { return "\"" + value + "\""; }
+
+Problem ApplyForm(CommandDraft& d, const std::string& value) {
+  const auto form = ParseFormName(value);
+  if (d.Count("--form") > 1) return "--form given twice";
+  if (!form) return "unknown form " + Quoted(value);
+  d.cmd.form = *form;
+  return {};
+}
+
+Problem ApplyFrame(CommandDraft& d, const std::string& value) {
+  const auto k = ParseNumber(value);
+  if (d.Count("--frame") > 1) return "--frame given twice";
+  if (!k || *k < 1) return "--frame needs a frame number from 1, not " + Quoted(value);
+  d.cmd.frame = *k;
+  return {};
+}
+
+Problem ApplyOutDir(CommandDraft& d, const std::string& value) {
+  if (value.empty()) return "--out-dir needs a folder";
+  if (!d.cmd.outDir.empty()) return "--out-dir given twice";
+  d.cmd.outDir = value;
+  return {};
+}
+
+Problem ApplyFilesFrom(CommandDraft& d, const std::string& value) {
+  if (value.empty()) return "--files-from needs a file, or - for standard input";
+  d.cmd.filesFrom.push_back(value);
+  return {};
+}
+
+Problem ApplyJobs(CommandDraft& d, const std::string& value) {
+  const auto n = ParseNumber(value);
+  if (!n || *n < 1 || *n > 4096) return "-j needs a number of jobs from 1, not " + Quoted(value);
+  d.cmd.threads = *n;
+  return {};
+}
+
+Problem ApplyScale(CommandDraft& d, const std::string& value) {
+  const auto n = ParseNumber(value);
+  if (!n || *n < 1 || *n > kMaxPngScale) {
+    return "--scale needs a whole number from 1 to " + std::to_string(kMaxPngScale) + ", not " + Quoted(value);
+  }
+  d.cmd.png.scale = *n;
+  return {};
+}
+
+Problem ApplyMaxDecoded(CommandDraft& d, const std::string& value) {
+  const auto size = ParseByteSize(value);
+  if (!size) return "--max-decoded needs a size such as 1G or 512M, not " + Quoted(value);
+  d.cmd.maxDecoded = *size;
+  return {};
+}
+
+Problem ApplyThumbnail(CommandDraft& d, const std::string& value) {
+  const auto size = ParseNumber(value);
+  if (d.Count("--thumbnail") > 1) return "--thumbnail given twice";
+  if (!size || *size < 1 || *size > kMaxThumbnailSize) {
+    return "--thumbnail: SIZE must be a whole number from 1 to " + std::to_string(kMaxThumbnailSize) + ", not '" +
+           value + "'";
+  }
+  d.cmd.thumbnailSize = *size;
+  return {};
+}
+
+// The flags that set one field.
+template <auto Field>
+Problem Set(CommandDraft& d, const std::string&) {
+  d.cmd.*Field = true;
+  return {};
+}
+
+Problem SetOpaque(CommandDraft& d, const std::string&) {
+  d.cmd.png.opaque = true;
+  return {};
+}
+
+const std::array kOptions = {
+    Option{"--form", 0, "FORM", "what to write, by name or by the export dialog's number:", ApplyForm,
+           OptionValues::Forms},
+    Option{"--frame", 0, "K", "the frame the single-frame forms write, from 1 (default 1)", ApplyFrame},
+    Option{"--out-dir", 0, "DIR",
+           "many inputs: INPUT at R (its path in the folder it was found in, or its\n"
+           "name) goes to DIR/R less .spr, plus .bmp/.gif/.png, -01.gif ... or .gif",
+           ApplyOutDir},
+    Option{"--files-from", 0, "FILE", "read inputs from FILE (- for standard input), one a line", ApplyFilesFrom},
+    Option{"-0", '0', "", "the --files-from lists are separated by NUL characters (find -print0)",
+           Set<&ConverterCommand::nulSeparated>},
+    Option{"--jobs", 'j', "N", "convert with N threads (default: the CPUs available)", ApplyJobs},
+    Option{"--scale", 0, "N", "enlarge PNG output N times, 1 to 16 (default 1)", ApplyScale},
+    Option{"--opaque", 0, "", "PNG: keep palette index 0 visible instead of transparent", SetOpaque},
+    Option{"--max-decoded", 0, "SIZE",
+           "refuse a sprite whose frames would take more than SIZE bytes of memory\n"
+           "(units K, M, G of 1024; default 1G); it also bounds what an export writes",
+           ApplyMaxDecoded},
+    Option{"-q", 'q', "", "print only errors", Set<&ConverterCommand::quiet>},
+    Option{"--info", 0, "", "print the frame count, whether the file has a palette, and each frame's size", nullptr},
+    Option{"--json", 0, "", "with --info: one JSON object a line per input", Set<&ConverterCommand::json>},
+    Option{"--thumbnail", 0, "SIZE", "frame 1 as a PNG that fits SIZE x SIZE, for file managers", ApplyThumbnail},
+    Option{"--help", 'h', "", "print this help", nullptr},
+    Option{"--version", 0, "", "print the version", nullptr},
+};
+
+}  // namespace
+
+int CommandDraft::Count(std::string_view name) const {
+  const auto named = [name](const Given& g) { return g.option->name == name; };
+  return static_cast<int>(std::count_if(given.begin(), given.end(), named));
+}
+
+std::span<const Option> Options() { return kOptions; }
+
+const Option* LongOption(std::string_view name) {
+  for (const Option& o : kOptions) {
+    if (o.HasLongName() && o.name == name) return &o;
+  }
+  return nullptr;
+}
+
+const Option* ShortOption(char letter) {
+  for (const Option& o : kOptions) {
+    if (o.shortName != 0 && o.shortName == letter) return &o;
+  }
+  return nullptr;
+}
+
+std::string OptionNames(const Option& option) {
+  std::string names;
+  if (option.shortName != 0 && option.HasLongName()) names = std::string("-") + option.shortName + ", ";
+  names += option.name;
+  if (option.TakesValue()) names += " " + std::string(option.value);
+  return names;
+}
+
+std::optional<ExportForm> ParseFormName(const std::string& text) {
+  if (const ExportFormInfo* f = FormNamed(text)) return f->form;
+  if (const auto n = ParseNumber(text)) {
+    if (const ExportFormInfo* entry = DialogEntry(*n)) return entry->form;
+  }
+  return std::nullopt;
+}
+
+}  // namespace pellmire::converter

@@ -1,0 +1,18 @@
+#include "converter/standard_output.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+namespace pellmire::converter {
+
+int WithStandardOutputWritten(int code) {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0 && !std::cout.bad()) return code;
+  const int e = errno;
+  std::cerr << "pellmire-export: standard output: " << (e != 0 ? std::strerror(e) : "write error") << '\n';
+  return code == 0 ? 1 : code;
+}
+
+}  // namespace pellmire::converter

@@ -1,0 +1,136 @@
+// The converter's command line read from its table of options: forms by name and number, the
+// GNU spellings of options and values, the mode each line asks for, and the one-line problems.
+#include <gtest/gtest.h>
+
+#include "converter/command_line.h"
+#include "converter/options.h"
+
+namespace pellmire::converter {
+namespace {
+
+TEST(ConverterArgs, FormsByNameAndByNumber) {
+  const std::vector<std::pair<std::string, ExportForm>> forms = {
+      {"bmp", ExportForm::Bitmap},           {"1", ExportForm::Bitmap},
+      {"gif89a", ExportForm::GifTransparent}, {"2", ExportForm::GifTransparent},
+      {"gif87a", ExportForm::GifNonTransparent}, {"3", ExportForm::GifNonTransparent},
+      {"all-bmp", ExportForm::AllBitmap}, {"4", ExportForm::AllBitmap},
+      {"all-gif89a", ExportForm::AllGifTransparent}, {"5", ExportForm::AllGifTransparent},
+      {"all-gif87a", ExportForm::AllGifNonTransparent}, {"6", ExportForm::AllGifNonTransparent},
+      {"anim-transparent", ExportForm::AnimatedTransparent}, {"7", ExportForm::AnimatedTransparent},
+      {"anim-opaque", ExportForm::AnimatedNonTransparent}, {"8", ExportForm::AnimatedNonTransparent},
+      {"png", ExportForm::Png}, {"all-png", ExportForm::AllPng}, {"sheet-png", ExportForm::SheetPng},
+  };
+  for (const auto& [text, form] : forms) EXPECT_EQ(ParseFormName(text), form) << text;
+  for (const char* bad : {"0", "9", "10", "BMP", "gif", "", "1x", "-1"}) EXPECT_FALSE(ParseFormName(bad)) << bad;
+}
+
+TEST(ConverterArgs, GoodAndBadOneFileLines) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+    std::int32_t frame;
+  };
+  const std::vector<Case> cases = {
+      {{"--form", "bmp", "in.spr", "out.bmp"}, true, 1},
+      {{"--form", "gif87a", "--frame", "3", "in.spr", "out.gif"}, true, 3},
+      {{"in.spr", "--frame", "2", "out.gif", "--form", "2"}, true, 2},
+      {{"--form", "all-bmp", "in.spr", "out.bmp"}, true, 1},
+      {{"in.spr", "out.bmp"}, false, 0},
+      {{"--form", "bmp", "in.spr"}, false, 0},
+      {{"--form", "bmp", "a", "b", "c"}, false, 0},
+      {{"--form", "jpeg", "in.spr", "out.jpg"}, false, 0},
+      {{"--form"}, false, 0},
+      {{"--form", "bmp", "--frame", "0", "in.spr", "out.bmp"}, false, 0},
+      {{"--form", "bmp", "--frame", "x", "in.spr", "out.bmp"}, false, 0},
+      {{"--form", "all-gif89a", "--frame", "2", "in.spr", "out.gif"}, false, 0},
+      {{"--form", "bmp", "--form", "gif89a", "in.spr", "out.gif"}, false, 0},
+      {{"--form", "bmp", "--quiet", "in.spr", "out.bmp"}, false, 0},
+  };
+  for (const Case& c : cases) {
+    UsageError error;
+    const auto cmd = ParseCommand(c.args, error);
+    EXPECT_EQ(cmd.has_value(), c.ok) << testing::PrintToString(c.args) << " " << error.problem;
+    if (cmd) {
+      EXPECT_EQ(cmd->mode, ConverterMode::OneFile);
+      EXPECT_EQ(cmd->frame, c.frame);
+    } else {
+      EXPECT_FALSE(error.problem.empty());
+      EXPECT_EQ(error.hint, kTryHelp);
+    }
+  }
+}
+
+// Every way of writing an option and its value gives the same command.
+TEST(ConverterArgs, GnuSpellings) {
+  struct Case {
+    std::vector<std::string> args;
+    ConverterMode mode;
+    std::int32_t threads, frame;
+    bool quiet, nul;
+    std::vector<std::string> operands;
+  };
+  using M = ConverterMode;
+  const std::vector<Case> cases = {
+      {{"--form=gif89a", "--frame=2", "--jobs=8", "a.spr", "b.gif"}, M::OneFile, 8, 2, false, false, {"a.spr", "b.gif"}},
+      {{"-j8", "--form", "gif89a", "--frame", "2", "a.spr", "b.gif"}, M::OneFile, 8, 2, false, false, {"a.spr", "b.gif"}},
+      {{"a.spr", "-j", "8", "b.gif", "--form", "bmp"}, M::OneFile, 8, 1, false, false, {"a.spr", "b.gif"}},
+      {{"-qj8", "--form", "bmp", "--out-dir", "o", "--files-from", "-", "-0"}, M::Batch, 8, 1, true, true, {}},
+      {{"-q0", "--form", "bmp", "--out-dir=o", "--files-from=list"}, M::Batch, 0, 1, true, true, {}},
+      // After --, everything is an operand; - is one anywhere.
+      {{"--form", "bmp", "--", "-odd.spr", "--frame"}, M::OneFile, 0, 1, false, false, {"-odd.spr", "--frame"}},
+      {{"--form", "gif89a", "-", "-"}, M::OneFile, 0, 1, false, false, {"-", "-"}},
+      // The thumbnailer's line, with --thumbnail anywhere.
+      {{"--thumbnail", "64", "a.spr", "t.png"}, M::Thumbnail, 0, 1, false, false, {"a.spr", "t.png"}},
+      {{"a.spr", "t.png", "--thumbnail=64"}, M::Thumbnail, 0, 1, false, false, {"a.spr", "t.png"}},
+      {{"a.spr", "--thumbnail", "64", "--", "-t.png"}, M::Thumbnail, 0, 1, false, false, {"a.spr", "-t.png"}},
+      // --help and --version win over every other option.
+      {{"--form", "bmp", "--thumbnail", "64", "-h"}, M::Help, 0, 1, false, false, {}},
+      {{"--version", "--info", "x"}, M::Version, 0, 1, false, false, {"x"}},
+      {{"-hq"}, M::Help, 0, 1, true, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    UsageError error;
+    const auto cmd = ParseCommand(c.args, error);
+    ASSERT_TRUE(cmd) << error.problem;
+    EXPECT_EQ(cmd->mode, c.mode);
+    EXPECT_EQ(cmd->threads, c.threads);
+    EXPECT_EQ(cmd->frame, c.frame);
+    EXPECT_EQ(cmd->quiet, c.quiet);
+    EXPECT_EQ(cmd->nulSeparated, c.nul);
+    EXPECT_EQ(cmd->operands, c.operands);
+    if (c.mode == M::Thumbnail) {
+      EXPECT_EQ(cmd->thumbnailSize, 64);
+    }
+  }
+}
+
+// What the program prints for a line that is not a command: the problem, then the hint.
+TEST(ConverterArgs, ProblemsAndTheirHints) {
+  const std::string thumbnail = "usage: pellmire-export --thumbnail SIZE INPUT.spr OUTPUT.png";
+  const std::vector<std::tuple<std::vector<std::string>, std::string, std::string>> cases = {
+      {{"--bogus=1", "--form", "bmp"}, "unknown option --bogus", kTryHelp},
+      {{"--json=1", "--info", "a.spr"}, "option --json takes no value", kTryHelp},
+      {{"-qx", "--form", "bmp", "a", "b"}, "unknown option -qx", kTryHelp},
+      {{"--form", "bmp", "a", "b", "-j"}, "-j needs a value", kTryHelp},
+      {{"--form", "bmp", "a", "b", "--jobs"}, "--jobs needs a value", kTryHelp},
+      {{"--form", "bmp", "-jx", "a", "b"}, "-j needs a number of jobs from 1, not \"x\"", kTryHelp},
+      {{"--out-dir", "o", "--out-dir", "p", "--form", "bmp", "a"}, "--out-dir given twice", kTryHelp},
+      {{"--out-dir=", "--form", "bmp", "a"}, "--out-dir needs a folder", kTryHelp},
+      {{"--thumbnail"}, "--thumbnail needs a value", thumbnail},
+      {{"--thumbnail", "0", "a.spr", "a.png"}, "--thumbnail: SIZE must be a whole number from 1 to 4096, not '0'", thumbnail},
+      {{"--thumbnail", "64", "a.spr"}, "--thumbnail takes one input sprite and one output file", thumbnail},
+      {{"-q", "--thumbnail=64", "a.spr", "a.png"}, "-q does not apply to --thumbnail", thumbnail},
+      {{"--thumbnail", "64", "--thumbnail", "64", "a.spr", "a.png"}, "--thumbnail given twice", thumbnail},
+      {{"--form", "bmp", "--", "--thumbnail", "64", "a.spr"}, "give one input sprite and one output file, or --out-dir DIR and the inputs", kTryHelp},
+  };
+  for (const auto& [args, problem, hint] : cases) {
+    UsageError error;
+    EXPECT_FALSE(ParseCommand(args, error)) << problem;
+    EXPECT_EQ(error.problem, problem);
+    EXPECT_EQ(error.hint, hint) << problem;
+  }
+}
+
+}  // namespace
+}  // namespace pellmire::converter
