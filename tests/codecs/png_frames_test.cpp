@@ -11,6 +11,7 @@
 
 #include "safefile/file_layer.h"
 #include "parallel/in_order.h"
+#include "tests/support/fault_layer.h"
 #include "tests/support/test_support.h"
 #include "tools/png_readback.h"
 
@@ -88,25 +89,6 @@ TEST_F(SheetBands, TheFirstMissingFrameStopsTheSheet) {
   }
 }
 
-// Every write to the n-th file created fails as on a full disk.
-class FullAtFile final : public FileLayer {
- public:
-  explicit FullAtFile(int n) : n_(n) {}
-  int CreateNew(int folderFd, const std::string& name, int& fd) override {
-    const int e = FileLayer::CreateNew(folderFd, name, fd);
-    if (e == 0 && ++created_ == n_) full_ = fd;
-    return e;
-  }
-  int Write(int fd, const std::uint8_t* data, std::size_t n) override {
-    return fd == full_ ? ENOSPC : FileLayer::Write(fd, data, n);
-  }
-
- private:
-  int n_;
-  int created_ = 0;
-  int full_ = -1;
-};
-
 // The disk fills up on the sheet or on its JSON: either way the old pair stays as it was, never a
 // new sheet beside the old frame list, and no temporary file is left.
 TEST(SheetPair, AFailureOnEitherFileLeavesTheOldPair) {
@@ -118,7 +100,8 @@ TEST(SheetPair, AFailureOnEitherFileLeavesTheOldPair) {
     TempDir dir;
     WriteFileBytes(dir.Path("s.png"), oldSheet);
     WriteFileBytes(dir.Path("s.json"), oldJson);
-    FullAtFile layer(full);
+    testing_support::FaultLayer layer;  // every write to the full-th file made fails
+    layer.Fail({.op = testing_support::FileOp::Write, .error = ENOSPC, .file = full});
     WriteResult result;
     {
       ScopedFileLayer scope(layer);

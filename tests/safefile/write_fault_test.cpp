@@ -15,7 +15,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include "safefile/file_layer.h"
 #include "codecs/gif/gif_files.h"
 #include "safefile/write_result.h"
+#include "tests/support/fault_layer.h"
 #include "tests/support/test_support.h"
 
 namespace pellmire {
@@ -77,25 +77,6 @@ const std::vector<Writer>& Writers() {
   };
   return writers;
 }
-
-// --- A file layer that counts what is open ----------------------------------------------------
-
-class CountingFiles final : public FileLayer {
- public:
-  int CreateNew(int folderFd, const std::string& name, int& fd) override {
-    const int e = FileLayer::CreateNew(folderFd, name, fd);
-    if (e == 0) open_.insert(fd);
-    return e;
-  }
-  int Close(int fd) override {
-    open_.erase(fd);
-    return FileLayer::Close(fd);
-  }
-  const std::set<int>& StillOpen() const { return open_; }
-
- private:
-  std::set<int> open_;
-};
 
 // --- Folders for the faults ---------------------------------------------------------------------
 
@@ -253,7 +234,7 @@ TEST_P(WriteFaultTest, ReportsTheReasonAndKeepsTheTargetAsItWas) {
   const Writer& writer = Writers()[std::get<0>(GetParam())];
   const Fault& fault = Faults()[std::get<1>(GetParam())];
 
-  CountingFiles files;
+  testing_support::FaultLayer files;  // no faults: it only counts what stays open
   std::string why;
   const std::optional<FaultSetup> setup = fault.prepare(dir_, mount_, why);
   if (!setup) GTEST_SKIP() << why;
@@ -274,7 +255,7 @@ TEST_P(WriteFaultTest, ReportsTheReasonAndKeepsTheTargetAsItWas) {
     EXPECT_EQ(ReadFile(setup->target), OldContent()) << "the old file was changed";
   }
   EXPECT_EQ(Listing(setup->watched), before) << "a file was left behind or changed";
-  EXPECT_TRUE(files.StillOpen().empty()) << "a file was left open";
+  EXPECT_EQ(files.OpenCount(), 0u) << "a file or folder was left open";
 }
 
 INSTANTIATE_TEST_SUITE_P(
