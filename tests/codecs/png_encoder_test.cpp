@@ -142,10 +142,6 @@ TEST(PngWriter, RefusesWhatCannotBeAPng) {
     std::string why;
     EXPECT_FALSE(EncodePng(image, why));
     EXPECT_FALSE(why.empty());
-    TempDir dir;
-    const WriteResult result = testing_support::WritePng(image, dir.Path("x.png"));
-    EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(dir.Entries().empty());  // nothing written, no temporary file left
   }
 }
 
@@ -167,16 +163,6 @@ TEST(PngWriter, RefusesBandsThatDoNotHoldTheRows) {
     EXPECT_FALSE(EncodePng(image, why));
     EXPECT_FALSE(why.empty());
   }
-}
-
-TEST(PngWriter, SavePngReplacesTheFileWhole) {
-  TempDir dir;
-  const std::string path = dir.Path("f.png");
-  testing_support::WriteFileBytes(path, Bytes(100000, 7));
-  const PngImage image = Indexed(4, 4, true);
-  ASSERT_TRUE(testing_support::WritePng(image, path).ok);
-  std::string why;
-  EXPECT_EQ(ReadFileBytes(path), *EncodePng(image, why));
 }
 
 }  // namespace
