@@ -30,15 +30,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using testing_support::ReadFileBytes;
+using testing_support::WriteFileBytes;
+
 // --- The writers under test -------------------------------------------------------------------
+
+using testing_support::Sprite;
 
 // Two frames of 300 x 300 pixels as the reader leaves them: files of about 90 KB, more than the
 // full disk below can take.
-struct Sprite {
-  SprHeader header;
-  SprFrames frames;
-};
-
 const Sprite& TestSprite() {
   static const Sprite sprite = [] {
     Sprite s;
@@ -109,16 +109,6 @@ Bytes OldContent() {
   return old;
 }
 
-void WriteFile(const fs::path& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::optional<Bytes> ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
 // Every entry under `dir`, hidden ones included, with each file's size: a leftover temporary file
 // or a changed file shows up as a difference.
 std::map<std::string, std::uintmax_t> Listing(const fs::path& dir) {
@@ -154,7 +144,7 @@ struct Fault {
 
 std::optional<FaultSetup> WithOldFile(const fs::path& folder, int error) {
   fs::create_directories(folder);
-  WriteFile(folder / "out.img", OldContent());
+  WriteFileBytes((folder / "out.img").string(), OldContent());
   return FaultSetup{folder / "out.img", true, error, folder};
 }
 
@@ -185,7 +175,7 @@ const std::vector<Fault>& Faults() {
       {"TargetIsAFolder",
        [](const fs::path& dir, TmpfsMount&, std::string&) -> std::optional<FaultSetup> {
          fs::create_directories(dir / "out.img");
-         WriteFile(dir / "out.img" / "inside.txt", OldContent());
+         WriteFileBytes((dir / "out.img" / "inside.txt").string(), OldContent());
          return FaultSetup{dir / "out.img", false, EISDIR, dir};
        }},
       {"DiskFull",
@@ -252,7 +242,7 @@ TEST_P(WriteFaultTest, ReportsTheReasonAndKeepsTheTargetAsItWas) {
   EXPECT_EQ(result.reason, reason);
 
   if (setup->hasOldFile) {
-    EXPECT_EQ(ReadFile(setup->target), OldContent()) << "the old file was changed";
+    EXPECT_EQ(ReadFileBytes(setup->target.string()), OldContent()) << "the old file was changed";
   }
   EXPECT_EQ(Listing(setup->watched), before) << "a file was left behind or changed";
   EXPECT_EQ(files.OpenCount(), 0u) << "a file or folder was left open";
@@ -269,15 +259,13 @@ TEST_F(FaultFolderTest, AfterTheDiskIsFreedTheNextWriteLands) {
   if (!mount_.Mount(dir_ / "small", "size=256k")) GTEST_SKIP() << "a full disk needs a tmpfs, which only root can mount";
   const fs::path target = dir_ / "small" / "out.img";
   for (const Writer& writer : Writers()) {
-    WriteFile(target, OldContent());
+    WriteFileBytes(target.string(), OldContent());
     FillUp(dir_ / "small");
     EXPECT_FALSE(writer.write(target.string()).ok) << writer.name;
     fs::remove(dir_ / "small" / "filler");
     const WriteResult result = writer.write(target.string());
     EXPECT_TRUE(result.ok) << writer.name << ": " << result.reason;
-    const auto written = ReadFile(target);
-    ASSERT_TRUE(written.has_value());
-    EXPECT_GT(written->size(), OldContent().size()) << writer.name;
+    EXPECT_GT(ReadFileBytes(target.string()).size(), OldContent().size()) << writer.name;
     EXPECT_EQ(Listing(dir_ / "small").size(), 1u) << writer.name << ": a temporary file was left";
   }
 }
