@@ -1,5 +1,6 @@
-// Every kind of GIF file written, read back by giflib (DGifSlurp) and compared with the frames:
-// sizes, palette, transparency, delay, looping and every pixel index, padding columns included.
+// Every kind of GIF file written, read back by giflib (tools/gif_readback.h) and compared with
+// the frames: sizes, palette, transparency, delay, looping and every pixel index, padding columns
+// included.
 #include <gtest/gtest.h>
 
 #include <gif_lib.h>

@@ -1,5 +1,5 @@
-// Still and animated GIF files: their layout byte for byte, the working width, frames whose
-// pixels do not fill their rectangle, and writes that must fail without touching anything.
+// Still and animated GIF files: their layout byte for byte, the working width, and frames whose
+// pixels do not fill their rectangle.
 #include <gtest/gtest.h>
 
 #include "codecs/gif/gif_files.h"

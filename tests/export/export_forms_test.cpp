@@ -1,5 +1,4 @@
-// The table of export forms, the frame-parallel writers against one-by-one encoding, and the PNG
-// forms read back with libpng.
+// The table of export forms, and the PNG forms read back with libpng.
 #include <png.h>
 
 #include <cstring>

@@ -1,5 +1,5 @@
 // Files are replaced whole: a longer old file loses all its bytes, and any failure (a folder that
-// is missing, not writable, a target that is a folder, a write, close or rename that fails) is
+// is missing or not writable, a target that is a folder, any step of the writing that fails) is
 // reported with the path and the reason, leaving the target untouched and no temporary file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
