@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <new>
 
 #include "codecs/bmp/bmp_file.h"
 #include "safefile/file_layer.h"
@@ -111,6 +112,23 @@ TEST(ReplacingFile, UnwritableFolderIsReported) {
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.reason, std::strerror(EACCES));
   EXPECT_EQ(ReadFileBytes((locked / "old.gif").string()), kOld);
+}
+
+// Memory that runs out in the middle of a write unwinds through the file: the temporary file is
+// closed and removed on the way, and the old target stays.
+TEST(ReplacingFile, RunningOutOfMemoryWhileWritingLeavesTheTarget) {
+  TempDir dir;
+  const std::string target = dir.Path("old.out");
+  WriteFileBytes(target, kOld);
+  FaultLayer layer;
+  layer.Fail({.op = FileOp::Write, .writtenFirst = 500, .outOfMemory = true});
+  {
+    ScopedFileLayer scope(layer);
+    EXPECT_THROW(ReplaceFileContents(target, Bytes(1000, 1)), std::bad_alloc);
+  }
+  EXPECT_EQ(ReadFileBytes(target), kOld);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"old.out"});
+  EXPECT_EQ(layer.OpenCount(), 0u);
 }
 
 struct FaultCase {
