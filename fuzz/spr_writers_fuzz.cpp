@@ -15,19 +15,18 @@
 #include <string>
 #include <vector>
 
-#include "export/batch_file_name.h"
 #include "codecs/bmp/bmp_file.h"
+#include "codecs/gif/gif_files.h"
+#include "export/batch_file_name.h"
 #include "export/export_forms.h"
 #include "export/write_export.h"
-#include "codecs/gif/gif_records.h"
-#include "codecs/gif/gif_files.h"
 #include "fuzz/fuzz_check.h"
-#include "tools/bmp_header.h"
-#include "tools/gif_readback.h"
 #include "fuzz/memory_file_layer.h"
 #include "sprite/frame_rows.h"
 #include "sprite/frame_unpack.h"
 #include "sprite/spr_reader.h"
+#include "tools/bmp_header.h"
+#include "tools/gif_readback.h"
 
 namespace pellmire::fuzz {
 namespace {

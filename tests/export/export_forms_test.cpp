@@ -5,11 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "codecs/png/png_frames.h"
 #include "export/export_forms.h"
 #include "export/write_export.h"
-#include "parallel/in_order.h"
-#include "codecs/gif/gif_files.h"
-#include "codecs/png/png_frames.h"
 #include "tests/support/test_support.h"
 #include "tools/png_readback.h"
 

@@ -11,9 +11,7 @@
 #include <filesystem>
 #include <new>
 
-#include "codecs/bmp/bmp_file.h"
 #include "safefile/file_layer.h"
-#include "codecs/gif/gif_files.h"
 #include "safefile/replacing_file.h"
 #include "sprite/frame_unpack.h"
 #include "tests/support/fault_layer.h"

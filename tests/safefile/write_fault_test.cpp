@@ -18,9 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "codecs/bmp/bmp_file.h"
 #include "safefile/file_layer.h"
-#include "codecs/gif/gif_files.h"
 #include "safefile/write_result.h"
 #include "tests/support/fault_layer.h"
 #include "tests/support/test_support.h"
