@@ -11,9 +11,6 @@ namespace pellmire {
 namespace {
 
 using testing_support::FrameAsRead;
-using testing_support::ReadFileBytes;
-using testing_support::TempDir;
-using testing_support::WriteFileBytes;
 
 SprHeader RampHeader() { return {1, ConvertPalette(tools::RampFilePalette())}; }
 
@@ -24,20 +21,25 @@ Bytes Slice(const Bytes& b, std::size_t at, std::size_t n) {
 class GifWriterTest : public ::testing::Test {
  protected:
   Bytes Still(const SprFrame& frame, bool transparent) {
-    const std::string path = dir_.Path("still.gif");
-    const WriteResult r = testing_support::WriteGif(gif_, header_, frame, path, transparent);
-    EXPECT_TRUE(r.ok) << r.reason;
-    return ReadFileBytes(path);
+    std::string why;
+    const auto bytes = FrameGifBytes(gif_, header_, frame, transparent, why);
+    EXPECT_TRUE(bytes) << why;
+    return bytes.value_or(Bytes{});
   }
+  // As the viewer's export writes it: `yield` runs before every frame.
   Bytes Animated(const SprFrames& frames, std::int32_t count, bool transparent,
                  const std::function<void()>& yield = {}) {
-    const std::string path = dir_.Path("anim.gif");
-    const WriteResult r = testing_support::WriteAnimation(gif_, header_, frames, path, count, transparent, yield);
-    EXPECT_TRUE(r.ok) << r.reason;
-    return ReadFileBytes(path);
+    const MemoryFrames source(frames);
+    std::string why;
+    const auto plan = PlanGifAnimation(header_, source, count, why);
+    EXPECT_TRUE(plan) << why;
+    if (!plan) return {};
+    Bytes out;
+    why = WriteGifAnimation(gif_, *plan, source, transparent, yield, 1, AppendTo(out));
+    EXPECT_EQ(why, "");
+    return out;
   }
 
-  TempDir dir_;
   GifEncoderState gif_;
   SprHeader header_ = RampHeader();
 };

@@ -13,8 +13,6 @@
 namespace pellmire {
 namespace {
 
-using testing_support::ReadFileBytes;
-using testing_support::TempDir;
 
 
 PngImage Indexed(std::int32_t w, std::int32_t h, bool transparent) {
