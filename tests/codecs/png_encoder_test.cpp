@@ -13,8 +13,6 @@
 namespace pellmire {
 namespace {
 
-
-
 PngImage Indexed(std::int32_t w, std::int32_t h, bool transparent) {
   PngImage image;
   image.width = w;
