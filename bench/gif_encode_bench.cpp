@@ -13,7 +13,7 @@
 
 #include "bench/bench_grids.h"
 #include "codecs/gif/gif_encoder.h"
-#include "tests/codecs/literal_gif_encoder.h"
+#include "tools/literal_gif_encoder.h"
 
 namespace pellmire::bench {
 namespace {

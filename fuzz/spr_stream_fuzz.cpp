@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <string>
 
-#include "sprite/streamed_sprite.h"
-#include "parallel/worker_pool.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/memory_file.h"
+#include "parallel/worker_pool.h"
 #include "sprite/spr_reader.h"
+#include "sprite/streamed_sprite.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace pellmire;

@@ -1,11 +1,11 @@
 // Fuzz target: whatever the reader accepts, written as BMP, still GIF (both kinds) and animated GIF,
 // and through one of the eight export forms.
 //
-// The writers run their whole file path against an in-memory file layer. Every BMP is checked
-// field by field against its frame; every GIF is read back with giflib and compared pixel by pixel
-// with the frame's grid. A frame must give the same GIF before and after drawing widened its
-// Width, a frame too wide for GIF must be refused with a reason, and nothing may stay open or
-// leave a temporary file.
+// The writers run their whole file path against an in-memory file layer. Every BMP's headers,
+// palette and pixel data are checked byte for byte against its frame; every GIF is read back
+// with giflib and compared pixel by pixel with the frame's grid. A frame must give the same GIF
+// before and after drawing widened its Width, a frame too wide for GIF must be refused with a
+// reason, and nothing may stay open or leave a temporary file.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -15,18 +15,18 @@
 #include <string>
 #include <vector>
 
-#include "export/batch_file_name.h"
 #include "codecs/bmp/bmp_file.h"
+#include "codecs/gif/gif_files.h"
+#include "export/batch_file_name.h"
 #include "export/export_forms.h"
 #include "export/write_export.h"
-#include "codecs/gif/gif_records.h"
-#include "codecs/gif/gif_files.h"
 #include "fuzz/fuzz_check.h"
-#include "tools/gif_readback.h"
 #include "fuzz/memory_file_layer.h"
 #include "sprite/frame_rows.h"
 #include "sprite/frame_unpack.h"
 #include "sprite/spr_reader.h"
+#include "tools/bmp_header.h"
+#include "tools/gif_readback.h"
 
 namespace pellmire::fuzz {
 namespace {
@@ -76,10 +76,6 @@ WriteResult WriteAnimation(GifEncoderState& gif, const SprHeader& header, const 
   return WriteExport(gif, header, frames, ExportJob{form, path, 1, count}, yield, {});
 }
 
-std::uint32_t Get32(const Bytes& b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16)) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-
 // Runs one writer and hands back the one file it left, or nothing when it reported a failure.
 template <typename Write>
 std::optional<Bytes> Landed(MemoryFileLayer& files, Write write) {
@@ -96,18 +92,15 @@ std::optional<Bytes> Landed(MemoryFileLayer& files, Write write) {
   return files.Files().at(kTarget);
 }
 
+// The headers are those of an 8-bit image of the frame's stored size; the palette and the pixel
+// string follow as they are, then zero bytes (index 0) up to the full image a decoder reads.
 void CheckBmp(const SprHeader& header, const SprFrame& f, const Bytes& file) {
-  const std::size_t p = header.Palette.size();
+  const auto p = static_cast<std::uint32_t>(header.Palette.size());
   PELLMIRE_REQUIRE(file.size() >= 54 + p + f.Pixels.size());
-  PELLMIRE_REQUIRE(file[0] == 'B' && file[1] == 'M');
-  PELLMIRE_REQUIRE(Get32(file, 2) == file.size());
-  PELLMIRE_REQUIRE(Get32(file, 10) == 54 + p);
-  PELLMIRE_REQUIRE(static_cast<std::int32_t>(Get32(file, 18)) == f.Width);
-  PELLMIRE_REQUIRE(static_cast<std::int32_t>(Get32(file, 22)) == f.Height);
-  const std::size_t image = Get32(file, 34);
-  PELLMIRE_REQUIRE(image == file.size() - 54 - p);
-  // A decoder reads stride x Height bytes of pixels: they must all be in the file.
-  PELLMIRE_REQUIRE(static_cast<std::int64_t>(image) >= RowStride(f.Width) * std::max(f.Height, 0));
+  const auto image = static_cast<std::uint32_t>(file.size() - 54 - p);
+  PELLMIRE_REQUIRE(tools::ReadBmpHeaders(file) == tools::IndexedBmpHeaders(f.Width, f.Height, p, image));
+  const std::int64_t full = f.Width > 0 && f.Height > 0 ? RowStride(f.Width) * f.Height : 0;
+  PELLMIRE_REQUIRE(static_cast<std::int64_t>(image) == std::max(full, static_cast<std::int64_t>(f.Pixels.size())));
   PELLMIRE_REQUIRE(std::equal(header.Palette.begin(), header.Palette.end(), file.begin() + 54));
   const auto pixels = file.begin() + static_cast<std::ptrdiff_t>(54 + p);
   PELLMIRE_REQUIRE(std::equal(f.Pixels.begin(), f.Pixels.end(), pixels));

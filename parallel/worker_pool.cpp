@@ -62,8 +62,8 @@ class Pool {
 
  private:
   // A new worker first starts others until there are as many as wanted, and so do the ones it
-  // starts: the workers start in a tree. Starting a thread takes tens of microseconds here, and
-  // one thread starting fifteen in a row kept the last one waiting for a millisecond or more.
+  // starts: the workers start in a tree. Starting a thread takes tens of microseconds, so one
+  // thread starting fifteen in a row keeps the last one waiting for a millisecond or more.
   // Called with the thread counted in started_ and growing_.
   void StartOne() {
     try {

@@ -1,9 +1,9 @@
 // Threads kept for the life of the process, for the parallel writers and the file check.
 //
-// Starting a thread costs tens of microseconds here, and far more while other threads fault in
-// memory (both take the address space's lock), so a conversion that started fifteen threads of
-// its own spent longer starting them than encoding. The pool starts its threads once, from a
-// thread of its own, while the caller goes on (reading the file, say), and keeps them.
+// Starting a thread costs tens of microseconds, and far more while other threads fault in memory
+// (both take the address space's lock), so a conversion that starts fifteen threads of its own
+// spends longer starting them than encoding. The pool starts its threads once, from a thread of
+// its own, while the caller goes on (reading the file, say), and keeps them.
 #pragma once
 
 #include <cstdint>

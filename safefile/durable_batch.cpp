@@ -92,7 +92,7 @@ void Deliver(State& s) {
 
 std::string Reason(int error) { return std::strerror(error != 0 ? error : EIO); }
 
-// Steps 1 to 3 of the header for one group; returns why each file failed ("" when it is in its
+// Steps 1 to 3 of durable_batch.h for one group; returns why each file failed ("" when it is in its
 // place and on the disk).
 std::vector<std::string> SettleGroup(const std::vector<Queued>& group) {
   FileLayer& files = CurrentFileLayer();

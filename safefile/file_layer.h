@@ -1,9 +1,10 @@
 // The few file operations the writers use, behind one overridable class.
 //
-// Everything the export writes goes through CurrentFileLayer(). Tests and fuzzers install a
-// subclass that fails chosen calls (ScopedFileLayer), to check that a failed write is reported and
-// leaves no damaged or temporary file behind. Files are named relative to an open folder, so that
-// any path open() accepts works, however long.
+// Everything the writers write goes through CurrentFileLayer(). The tests install a layer that
+// fails chosen calls (ScopedFileLayer), to check that a failed write is reported and leaves no
+// damaged or temporary file behind; the writers' fuzz target one that keeps every file in memory.
+// Files are named relative to an open folder, so that any path open() accepts works, however
+// long.
 #pragma once
 
 #include <sys/types.h>

@@ -21,8 +21,8 @@ constexpr std::size_t kPaletteSize = 1024;
 constexpr std::array<std::uint8_t, 4> kSignature = {0x53, 0x50, 0x01, 0x02};  // "SP" 1 2
 constexpr const char* kNoMemory = "There is not enough memory to read the file.";
 
-// Why a file cannot be used, in plain words. Thrown
-// and caught inside this file only; callers get an OpenResult.
+// Why a file cannot be used, in plain words. Thrown and caught inside this file only; callers
+// get an OpenResult.
 struct SprDamaged {
   std::string why;
 };

@@ -1,4 +1,4 @@
-// The SPR file reader (module Tool_Spr).
+// The SPR file reader.
 //
 // File layout, all integers signed 16-bit little-endian:
 //   0      4  signature 'S' 'P' 0x01 0x02

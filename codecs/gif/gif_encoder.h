@@ -1,4 +1,4 @@
-// The GIF LZW encoder (module Converter_Gif): one image's table-based image data.
+// The GIF LZW encoder: one image's table-based image data.
 //
 // The code stream it writes, byte for byte:
 //   - every code is 9 bits wide and never grows; codes are packed least significant bit first;
@@ -11,8 +11,8 @@
 //   - data goes out in sub-blocks of 255 bytes, the last one partly filled, then a 0 terminator.
 //
 // The dictionary (lzw_dictionary.h) and the code stream (gif_code_stream.h) are the
-// encoder's internal parts; the bytes are the same as the literal method's, which the tests keep
-// as the model.
+// encoder's internal parts; the bytes are the same as the literal encoder's
+// (tools/literal_gif_encoder.h), which the tests keep as the model.
 #pragma once
 
 #include <cstddef>
@@ -33,8 +33,9 @@ class Dictionary;
 // next image sets it to 258 and it climbs again.
 std::int32_t ImageCountAfter(std::int32_t start, std::int64_t images);
 
-// The encoder's module state. The program owns one for its run and every export shares it, one
-// image at a time; the image count carries over from image to image and from export to export.
+// The encoder's state across images. The program owns one for its run and every export shares
+// it, one image at a time; the image count carries over from image to image and from export to
+// export.
 class GifEncoderState {
  public:
   GifEncoderState();

@@ -1,17 +1,15 @@
-// BMP files read back by Qt's image reader, a decoder we did not write: the size, the 256-entry
-// colour table and every pixel's palette index, the padding columns of a drawn frame included.
+// BMP files read back by Qt's BMP reader (tools/bmp_readback.h), a decoder we did not write: the
+// size, the 256-entry colour table and every pixel's palette index, the padding columns of a
+// drawn frame included.
 #include <gtest/gtest.h>
-
-#include <QImage>
 
 #include "codecs/bmp/bmp_file.h"
 #include "sprite/frame_unpack.h"
 #include "tests/support/test_support.h"
+#include "tools/bmp_readback.h"
 
 namespace pellmire {
 namespace {
-
-using testing_support::TempDir;
 
 struct ReadCase {
   const char* name;
@@ -25,34 +23,33 @@ TEST_P(BmpReadByQt, SizeColoursAndEveryIndex) {
                                                 {4, 2, {9, 0, 0, 9, 7, 7, 7, 7}, {}},
                                                 {1, 4, {3, 0, 250, 1}, {}},
                                                 {6, 1, {}, Bytes{}}});  // no pixel data at all
-  TempDir dir;
+  Bytes colors;  // the palette's blue, green, red, 0 entries as red, green, blue
+  for (std::size_t at = 0; at < 1024; at += 4) {
+    colors.insert(colors.end(), {sprite.header.Palette[at + 2], sprite.header.Palette[at + 1], sprite.header.Palette[at]});
+  }
   for (std::size_t i = 0; i + 1 < sprite.frames.size(); ++i) {
     SprFrame frame = sprite.frames[i];
     if (GetParam().drawn) frame.Width = static_cast<std::int32_t>(RowStride(frame.Width));
     SCOPED_TRACE("frame " + std::to_string(i + 1));
-    const std::string path = dir.Path(std::string("f").append(std::to_string(i)).append(".bmp"));
-    ASSERT_TRUE(testing_support::WriteBmp(sprite.header, frame, path).ok);
-
-    const QImage image(QString::fromStdString(path), "BMP");
-    ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.format(), QImage::Format_Indexed8);
-    EXPECT_EQ(image.width(), frame.Width);
-    EXPECT_EQ(image.height(), frame.Height);
-    ASSERT_EQ(image.colorCount(), 256);
-    for (int c = 0; c < 256; ++c) {
-      const auto at = static_cast<std::size_t>(4 * c);
-      ASSERT_EQ(image.color(c), qRgb(sprite.header.Palette[at + 2], sprite.header.Palette[at + 1], sprite.header.Palette[at]))
-          << "colour " << c;
-    }
+    std::string why;
+    const auto file = BmpFileBytes(sprite.header, frame, why);
+    ASSERT_TRUE(file) << why;
+    const auto image = tools::ReadBmp(*file, why);
+    ASSERT_TRUE(image) << why;
+    EXPECT_EQ(image->width, frame.Width);
+    EXPECT_EQ(image->height, frame.Height);
+    ASSERT_EQ(image->colorCount, 256);
+    EXPECT_EQ(image->colors, colors);
+    // Stored rows run bottom-up; a short pixel string reads as index 0.
     const std::int64_t stride = RowStride(frame.Width);
+    Bytes expected;
     for (int y = 0; y < frame.Height; ++y) {
       for (int x = 0; x < frame.Width; ++x) {
-        // Stored rows run bottom-up; a short pixel string reads as index 0.
         const auto at = static_cast<std::size_t>((frame.Height - 1 - y) * stride + x);
-        const int expected = at < frame.Pixels.size() ? frame.Pixels[at] : 0;
-        ASSERT_EQ(image.pixelIndex(x, y), expected) << "pixel " << x << ", " << y;
+        expected.push_back(at < frame.Pixels.size() ? frame.Pixels[at] : 0);
       }
     }
+    EXPECT_EQ(image->pixels, expected);
   }
 }
 

@@ -1,5 +1,6 @@
-// Every kind of GIF file written, read back by giflib (DGifSlurp) and compared with the frames:
-// sizes, palette, transparency, delay, looping and every pixel index, padding columns included.
+// Every kind of GIF file written, read back by giflib (tools/gif_readback.h) and compared with
+// the frames: sizes, palette, transparency, delay, looping and every pixel index, padding columns
+// included.
 #include <gtest/gtest.h>
 
 #include <gif_lib.h>
@@ -14,8 +15,6 @@ namespace pellmire {
 namespace {
 
 using tools::DecodedGif;
-using testing_support::ReadFileBytes;
-using testing_support::TempDir;
 
 enum class Kind { Still89a, Still87a, AnimatedTransparent, AnimatedOpaque };
 
@@ -54,25 +53,23 @@ TEST_P(GifDecodesAsWritten, EveryFrameEveryIndex) {
   const bool animated = kind == Kind::AnimatedTransparent || kind == Kind::AnimatedOpaque;
   const bool transparent = kind == Kind::Still89a || kind == Kind::AnimatedTransparent;
   const auto sprite = TestSprite();
-  TempDir dir;
   GifEncoderState gif;
 
   std::vector<DecodedGif> files;
-  const auto decode = [&](const std::string& path) {
+  const auto decode = [&](const std::optional<Bytes>& bytes, const std::string& why) {
+    ASSERT_TRUE(bytes) << why;
     std::string error;
-    auto d = tools::ReadGif(ReadFileBytes(path), error);
-    ASSERT_TRUE(d) << path << ": " << error;
+    auto d = tools::ReadGif(*bytes, error);
+    ASSERT_TRUE(d) << error;
     files.push_back(*d);
   };
+  std::string why;
   if (animated) {
-    const std::string path = dir.Path("anim.gif");
-    ASSERT_TRUE(testing_support::WriteAnimation(gif, sprite.header, sprite.frames, path, sprite.header.Count, transparent, {}).ok);
-    decode(path);
+    const auto bytes = AnimatedGifBytes(gif, sprite.header, MemoryFrames(sprite.frames), sprite.header.Count, transparent, 1, why);
+    decode(bytes, why);
   } else {
     for (std::int32_t i = 0; i < sprite.header.Count; ++i) {
-      const std::string path = dir.Path("still-" + std::to_string(i) + ".gif");
-      ASSERT_TRUE(testing_support::WriteGif(gif, sprite.header, sprite.frames[static_cast<std::size_t>(i)], path, transparent).ok);
-      decode(path);
+      decode(FrameGifBytes(gif, sprite.header, sprite.frames[static_cast<std::size_t>(i)], transparent, why), why);
     }
   }
 

@@ -6,7 +6,7 @@
 
 #include "codecs/gif/gif_encoder.h"
 #include "tests/support/test_support.h"
-#include "tests/codecs/literal_gif_encoder.h"
+#include "tools/literal_gif_encoder.h"
 
 namespace pellmire {
 namespace {

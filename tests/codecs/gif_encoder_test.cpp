@@ -148,6 +148,34 @@ TEST(GifEncoder, ImageCountWrapsFrom512To258WithAClearBeforeTheEnd) {
   EXPECT_EQ(ReadCodes(Encode(gif, pixel)).codes, (std::vector<std::uint16_t>{256, 5, 256, 257}));
 }
 
+// Skipping images moves the count as encoding them does, so the next image's bytes are the same,
+// the image that wraps the count past 511 among them.
+TEST(GifEncoder, SkippingImagesIsEncodingEmptyImages) {
+  EXPECT_EQ(ImageCountAfter(0, 511), 511);
+  EXPECT_EQ(ImageCountAfter(0, 512), 258);
+  EXPECT_EQ(ImageCountAfter(511, 1), 258);
+  EXPECT_EQ(ImageCountAfter(400, 112 + 254), 258);
+  Bytes cells(18);
+  for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = static_cast<std::uint8_t>((i * i + i) % 4);
+  const PixelGrid grid = PixelGrid::TopDown(cells, 6, 3, 6);
+  for (const std::int32_t start : {0, 100, 300, 511}) {
+    for (const std::int64_t k : {0, 1, 200, 211, 510, 511, 512, 766, 1100}) {
+      GifEncoderState skipped, encoded;
+      skipped.SkipImages(start);
+      ASSERT_EQ(skipped.ImageCount(), start);
+      Bytes scratch;
+      for (std::int64_t i = 0; i < start + k; ++i) encoded.EncodeImage(PixelGrid(), 0, 0, scratch);
+      skipped.SkipImages(k);
+      ASSERT_EQ(skipped.ImageCount(), encoded.ImageCount()) << start << " + " << k;
+      EXPECT_EQ(skipped.ImageCount(), ImageCountAfter(start, k));
+      Bytes a, b;
+      skipped.EncodeImage(grid, 6, 3, a);
+      encoded.EncodeImage(grid, 6, 3, b);
+      EXPECT_EQ(a, b) << start << " + " << k;
+    }
+  }
+}
+
 TEST(GifEncoder, GridSmallerThanTheImageIsRefused) {
   GifEncoderState gif;
   const OwnedGrid g = GridOf({{1, 2}});

@@ -1,10 +1,8 @@
-// Still and animated GIF files: their layout byte for byte, the working width, frames whose
-// pixels do not fill their rectangle, and writes that must fail without touching anything.
+// Still and animated GIF files: their layout byte for byte, the working width, and frames whose
+// pixels do not fill their rectangle.
 #include <gtest/gtest.h>
 
-#include "codecs/gif/gif_records.h"
 #include "codecs/gif/gif_files.h"
-#include "sprite/frame_rows.h"
 #include "sprite/frame_unpack.h"
 #include "tests/support/test_support.h"
 #include "tools/gif_readback.h"
@@ -13,9 +11,6 @@ namespace pellmire {
 namespace {
 
 using testing_support::FrameAsRead;
-using testing_support::ReadFileBytes;
-using testing_support::TempDir;
-using testing_support::WriteFileBytes;
 
 SprHeader RampHeader() { return {1, ConvertPalette(tools::RampFilePalette())}; }
 
@@ -23,32 +18,28 @@ Bytes Slice(const Bytes& b, std::size_t at, std::size_t n) {
   return Bytes(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + n));
 }
 
-Bytes ExpectedColorTable() {
-  Bytes t;
-  for (int i = 0; i < 256; ++i) {
-    t.insert(t.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
-                       static_cast<std::uint8_t>((i * 7) % 256)});
-  }
-  return t;
-}
-
 class GifWriterTest : public ::testing::Test {
  protected:
   Bytes Still(const SprFrame& frame, bool transparent) {
-    const std::string path = dir_.Path("still.gif");
-    const WriteResult r = testing_support::WriteGif(gif_, header_, frame, path, transparent);
-    EXPECT_TRUE(r.ok) << r.reason;
-    return ReadFileBytes(path);
+    std::string why;
+    const auto bytes = FrameGifBytes(gif_, header_, frame, transparent, why);
+    EXPECT_TRUE(bytes) << why;
+    return bytes.value_or(Bytes{});
   }
+  // As the viewer's export writes it: `yield` runs before every frame.
   Bytes Animated(const SprFrames& frames, std::int32_t count, bool transparent,
                  const std::function<void()>& yield = {}) {
-    const std::string path = dir_.Path("anim.gif");
-    const WriteResult r = testing_support::WriteAnimation(gif_, header_, frames, path, count, transparent, yield);
-    EXPECT_TRUE(r.ok) << r.reason;
-    return ReadFileBytes(path);
+    const MemoryFrames source(frames);
+    std::string why;
+    const auto plan = PlanGifAnimation(header_, source, count, why);
+    EXPECT_TRUE(plan) << why;
+    if (!plan) return {};
+    Bytes out;
+    why = WriteGifAnimation(gif_, *plan, source, transparent, yield, 1, AppendTo(out));
+    EXPECT_EQ(why, "");
+    return out;
   }
 
-  TempDir dir_;
   GifEncoderState gif_;
   SprHeader header_ = RampHeader();
 };
@@ -67,7 +58,7 @@ TEST_F(GifWriterTest, StillFilesHaveTheirLayoutByteForByte) {
     ASSERT_EQ(f.size(), 794 + ext + kThreeByTwoData.size() - 2) << "802 + n or 794 + n bytes";
     EXPECT_EQ(Slice(f, 0, 6), Bytes(transparent ? Bytes{'G', 'I', 'F', '8', '9', 'a'} : Bytes{'G', 'I', 'F', '8', '7', 'a'}));
     EXPECT_EQ(Slice(f, 6, 7), (Bytes{4, 0, 2, 0, 0xF7, 0, 0})) << "the screen is the image's size";
-    EXPECT_EQ(Slice(f, 13, 768), ExpectedColorTable());
+    EXPECT_EQ(Slice(f, 13, 768), testing_support::RampRgbTable());
     if (transparent) {
       EXPECT_EQ(Slice(f, 781, 8), (Bytes{0x21, 0xF9, 0x04, 0x09, 0, 0, 0, 0}));
     }
@@ -102,42 +93,6 @@ TEST_F(GifWriterTest, DrawnAndUndrawnFramesGiveTheSameFile) {
   frame.Width = 8;  // what drawing leaves: the stride
   gif_ = GifEncoderState();
   EXPECT_EQ(Still(frame, true), undrawn);
-}
-
-TEST(GifRecords, FrameStrideWidensToCoverThePixels) {
-  struct Case {
-    const char* name;
-    SprFrame frame;
-    std::int32_t stride;
-  };
-  const std::vector<Case> cases = {
-      {"as read", {3, 2, 0, 1, Bytes(8)}, 4},
-      {"drawn", {4, 2, 0, 1, Bytes(8)}, 4},
-      {"multiple of four", {8, 1, 0, 1, Bytes(8)}, 8},
-      {"short pixel string", {3, 2, 0, 1, {}}, 3},
-      {"more rows than the height", {3, 1, 0, 1, Bytes(12)}, 12},
-      {"height 0 with pixels", {3, 0, 0, 1, Bytes(8)}, 3},
-      {"negative height", {5, -2, 0, 1, Bytes(8)}, 5},
-  };
-  for (const Case& c : cases) EXPECT_EQ(FrameStride(c.frame), c.stride) << c.name;
-}
-
-TEST(GifRecords, ColorTableNeedsAWholePalette) {
-  EXPECT_FALSE(PaletteRgbTable({}));
-  EXPECT_FALSE(PaletteRgbTable(Bytes(1023)));
-  const auto table = PaletteRgbTable(ConvertPalette(tools::RampFilePalette()));
-  ASSERT_TRUE(table);
-  EXPECT_EQ(Bytes(table->begin(), table->end()), ExpectedColorTable());
-}
-
-TEST(GifRecords, PixelGridReadsMissingPixelsAsZero) {
-  const SprFrame frame{3, 2, 0, 1, {4, 5, 6, 0, 1}};  // the top row is cut short
-  const PixelGrid grid = BuildPixelGrid(frame, 4);
-  std::uint8_t scratch[4];
-  const std::uint8_t* top = grid.Row(0, scratch);
-  EXPECT_EQ(Bytes(top, top + 4), (Bytes{1, 0, 0, 0}));
-  const std::uint8_t* bottom = grid.Row(1, scratch);
-  EXPECT_EQ(Bytes(bottom, bottom + 4), (Bytes{4, 5, 6, 0}));
 }
 
 TEST_F(GifWriterTest, AnimationWithoutFramesIsHeaderLoopAndTrailer) {
@@ -202,39 +157,6 @@ TEST_F(GifWriterTest, YieldRunsBeforeEveryFrameAndDrawingMeanwhileChangesNothing
   });
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(ticking, still);
-}
-
-TEST_F(GifWriterTest, FailedWritesLeaveTheTargetAsItWas) {
-  const SprFrame frame = FrameAsRead(1, 1, {5});
-  const std::string target = dir_.Path("keep.gif");
-  const Bytes old(3000, 0xAB);
-  WriteFileBytes(target, old);
-  struct Case {
-    const char* name;
-    SprHeader header;
-    SprFrame frame;
-    std::string reason;
-  };
-  const std::vector<Case> cases = {
-      {"no palette", SprHeader{}, frame, "the sprite has no palette (0 bytes instead of 1024)"},
-      {"wider than 65535", header_, SprFrame{70000, 1, 0, 1, {}}, "frame 1 is 70000 x 1 pixels, larger than a GIF image can be"},
-      {"negative height", header_, SprFrame{-4, -1, 0, 1, {}}, "frame 1 has a negative size"},
-  };
-  for (const Case& c : cases) {
-    for (const bool transparent : {true, false}) {
-      const WriteResult still = testing_support::WriteGif(gif_, c.header, c.frame, target, transparent);
-      EXPECT_FALSE(still.ok) << c.name;
-      EXPECT_EQ(still.path, target);
-      EXPECT_EQ(still.reason, c.reason);
-      const WriteResult anim = testing_support::WriteAnimation(gif_, c.header, {c.frame, SprFrame{}}, target, 1, transparent, {});
-      EXPECT_FALSE(anim.ok) << c.name;
-      EXPECT_EQ(anim.reason, c.reason);
-    }
-  }
-  EXPECT_FALSE(testing_support::WriteAnimation(gif_, header_, {frame}, target, 2, true, {}).ok) << "more frames asked than there are";
-  EXPECT_EQ(ReadFileBytes(target), old);
-  EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"keep.gif"});
-  EXPECT_EQ(gif_.ImageCount(), 0) << "nothing was encoded";
 }
 
 TEST_F(GifWriterTest, ShortPixelStringsGiveIndexZero) {

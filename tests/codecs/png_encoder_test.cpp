@@ -13,10 +13,6 @@
 namespace pellmire {
 namespace {
 
-using testing_support::ReadFileBytes;
-using testing_support::TempDir;
-
-
 PngImage Indexed(std::int32_t w, std::int32_t h, bool transparent) {
   PngImage image;
   image.width = w;
@@ -142,10 +138,6 @@ TEST(PngWriter, RefusesWhatCannotBeAPng) {
     std::string why;
     EXPECT_FALSE(EncodePng(image, why));
     EXPECT_FALSE(why.empty());
-    TempDir dir;
-    const WriteResult result = testing_support::WritePng(image, dir.Path("x.png"));
-    EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(dir.Entries().empty());  // nothing written, no temporary file left
   }
 }
 
@@ -167,16 +159,6 @@ TEST(PngWriter, RefusesBandsThatDoNotHoldTheRows) {
     EXPECT_FALSE(EncodePng(image, why));
     EXPECT_FALSE(why.empty());
   }
-}
-
-TEST(PngWriter, SavePngReplacesTheFileWhole) {
-  TempDir dir;
-  const std::string path = dir.Path("f.png");
-  testing_support::WriteFileBytes(path, Bytes(100000, 7));
-  const PngImage image = Indexed(4, 4, true);
-  ASSERT_TRUE(testing_support::WritePng(image, path).ok);
-  std::string why;
-  EXPECT_EQ(ReadFileBytes(path), *EncodePng(image, why));
 }
 
 }  // namespace

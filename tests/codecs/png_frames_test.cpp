@@ -1,43 +1,14 @@
 // The sheet's bands made on several threads: the same sheet for any thread count, and a frame that
-// cannot be had stops it in words, the first in frame order, with nothing written. The sheet and
-// its JSON are replaced as a pair.
+// cannot be had stops it in words, the first in frame order.
 #include "codecs/png/png_frames.h"
-#include "export/sheet_files.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
-
-#include "safefile/file_layer.h"
 #include "parallel/in_order.h"
 #include "tests/support/test_support.h"
-#include "tools/png_readback.h"
 
 namespace pellmire {
 namespace {
-
-using testing_support::ReadFileBytes;
-using testing_support::TempDir;
-using testing_support::WriteFileBytes;
-
-// The frames in memory, but the elements in `missing` cannot be had (as when the file changed).
-class PatchyFrames final : public FrameSource {
- public:
-  PatchyFrames(const SprFrames& frames, std::vector<std::int32_t> missing) : memory_(frames), missing_(std::move(missing)) {}
-  std::int32_t Size() const override { return memory_.Size(); }
-  FrameShape Shape(std::int32_t element) const override { return memory_.Shape(element); }
-  std::string With(std::int32_t element, const std::function<void(const SprFrame&)>& use) const override {
-    for (const std::int32_t m : missing_) {
-      if (m == element) return "frame " + std::to_string(element + 1) + " is gone";
-    }
-    return memory_.With(element, use);
-  }
-
- private:
-  MemoryFrames memory_;
-  std::vector<std::int32_t> missing_;
-};
 
 std::vector<tools::ArtFrame> Art() {
   std::vector<tools::ArtFrame> art;
@@ -76,59 +47,14 @@ TEST_F(SheetBands, SameSheetForAnyThreadCount) {
 
 TEST_F(SheetBands, TheFirstMissingFrameStopsTheSheet) {
   const auto sprite = testing_support::LoadArt(Art());
+  // Frames 4 and 29 cannot be had, in the first band and the last: the first is reported.
+  const testing_support::FramesWithGaps frames(sprite.frames, {28, 3});
+  const SheetLayout layout = LayOutSheet(frames, 30, 1);
+  ASSERT_GT(layout.rows, 2);
   for (const std::int32_t threads : {1, 8}) {
-    SCOPED_TRACE(threads);
-    // Frames 4 and 29 cannot be had, in the first band and the last: the first is reported.
-    const PatchyFrames frames(sprite.frames, {28, 3});
-    TempDir dir;
-    const WriteResult result = SaveSheet(sprite.header, frames, 30, {}, dir.Path("s.png"), {}, threads, nullptr);
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.reason, "frame 4 is gone");
-    EXPECT_TRUE(dir.Entries().empty());
-  }
-}
-
-// Every write to the n-th file created fails as on a full disk.
-class FullAtFile final : public FileLayer {
- public:
-  explicit FullAtFile(int n) : n_(n) {}
-  int CreateNew(int folderFd, const std::string& name, int& fd) override {
-    const int e = FileLayer::CreateNew(folderFd, name, fd);
-    if (e == 0 && ++created_ == n_) full_ = fd;
-    return e;
-  }
-  int Write(int fd, const std::uint8_t* data, std::size_t n) override {
-    return fd == full_ ? ENOSPC : FileLayer::Write(fd, data, n);
-  }
-
- private:
-  int n_;
-  int created_ = 0;
-  int full_ = -1;
-};
-
-// The disk fills up on the sheet or on its JSON: either way the old pair stays as it was, never a
-// new sheet beside the old frame list, and no temporary file is left.
-TEST(SheetPair, AFailureOnEitherFileLeavesTheOldPair) {
-  const auto sprite = testing_support::LoadArt(Art());
-  const MemoryFrames frames(sprite.frames);
-  const Bytes oldSheet = {'o', 'l', 'd'}, oldJson = {'{', '}'};
-  for (const int full : {1, 2}) {
-    SCOPED_TRACE(full);
-    TempDir dir;
-    WriteFileBytes(dir.Path("s.png"), oldSheet);
-    WriteFileBytes(dir.Path("s.json"), oldJson);
-    FullAtFile layer(full);
-    WriteResult result;
-    {
-      ScopedFileLayer scope(layer);
-      result = SaveSheet(sprite.header, frames, 30, {}, dir.Path("s.png"), {}, 1, nullptr);
-    }
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.reason, std::strerror(ENOSPC));
-    EXPECT_EQ(ReadFileBytes(dir.Path("s.png")), oldSheet);
-    EXPECT_EQ(ReadFileBytes(dir.Path("s.json")), oldJson);
-    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"s.json", "s.png"}));
+    std::string why;
+    EXPECT_FALSE(SheetPngImage(sprite.header, frames, layout, {}, why, threads)) << threads << " threads";
+    EXPECT_EQ(why, "frame 4 is gone") << threads << " threads";
   }
 }
 

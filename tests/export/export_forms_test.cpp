@@ -1,16 +1,13 @@
-// The table of export forms, the frame-parallel writers against one-by-one encoding, and the PNG
-// forms read back with libpng.
+// The table of export forms, and the PNG forms read back with libpng.
 #include <png.h>
 
 #include <cstring>
 
 #include <gtest/gtest.h>
 
+#include "codecs/png/png_frames.h"
 #include "export/export_forms.h"
 #include "export/write_export.h"
-#include "parallel/in_order.h"
-#include "codecs/gif/gif_files.h"
-#include "codecs/png/png_frames.h"
 #include "tests/support/test_support.h"
 #include "tools/png_readback.h"
 
@@ -37,109 +34,6 @@ TEST(ExportForms, TheDialogIsMadeFromTheTable) {
     EXPECT_EQ(FormNamed(png)->dialogLabel, nullptr) << png;
   }
 }
-
-// Skipping images moves the count as encoding them does, so the next image's bytes are the same,
-// the image that wraps the count past 511 among them.
-TEST(FrameParallelCount, SkippingIsEncodingEmptyImages) {
-  EXPECT_EQ(ImageCountAfter(0, 511), 511);
-  EXPECT_EQ(ImageCountAfter(0, 512), 258);
-  EXPECT_EQ(ImageCountAfter(511, 1), 258);
-  EXPECT_EQ(ImageCountAfter(400, 112 + 254), 258);
-  Bytes cells(18);
-  for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = static_cast<std::uint8_t>((i * i + i) % 4);
-  const PixelGrid grid = PixelGrid::TopDown(cells, 6, 3, 6);
-  for (const std::int32_t start : {0, 100, 300, 511}) {
-    for (const std::int64_t k : {0, 1, 200, 211, 510, 511, 512, 766, 1100}) {
-      GifEncoderState skipped, encoded;
-      skipped.SkipImages(start);
-      ASSERT_EQ(skipped.ImageCount(), start);
-      Bytes scratch;
-      for (std::int64_t i = 0; i < start + k; ++i) encoded.EncodeImage(PixelGrid(), 0, 0, scratch);
-      skipped.SkipImages(k);
-      ASSERT_EQ(skipped.ImageCount(), encoded.ImageCount()) << start << " + " << k;
-      EXPECT_EQ(skipped.ImageCount(), ImageCountAfter(start, k));
-      Bytes a, b;
-      skipped.EncodeImage(grid, 6, 3, a);
-      encoded.EncodeImage(grid, 6, 3, b);
-      EXPECT_EQ(a, b) << start << " + " << k;
-    }
-  }
-}
-
-// The viewer's shared state starts anywhere: the parallel writer's file and the state's count
-// afterwards are those of encoding the frames one by one.
-// Small sprites take the parallel path too.
-class FrameParallel : public ::testing::Test {
- protected:
-  void SetUp() override { SetPixelsPerThread(1); }
-  void TearDown() override { SetPixelsPerThread(1 << 20); }
-};
-
-TEST_F(FrameParallel, AnimationAndBatchMatchOneByOneFromAnyCount) {
-  std::vector<tools::ArtFrame> art;
-  for (int f = 0; f < 700; ++f) {
-    Bytes pixels(7 * 5);
-    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>((i * 7 + static_cast<std::size_t>(f) * 3) % 9);
-    art.push_back({7, 5, pixels, {}});
-  }
-  const auto sprite = testing_support::LoadArt(art);
-  TempDir dir;
-  for (const std::int32_t start : {77, 400}) {
-    SCOPED_TRACE(start);
-    GifEncoderState serial, parallel;
-    serial.SkipImages(start);
-    parallel.SkipImages(start);
-    int yields = 0;
-    ASSERT_TRUE(testing_support::WriteAnimation(serial, sprite.header, sprite.frames, dir.Path("one.gif"), 700, true, {}).ok);
-    ASSERT_TRUE(testing_support::WriteAnimation(parallel, sprite.header, sprite.frames, dir.Path("many.gif"), 700, true,
-                                [&yields] { ++yields; }, 8)
-                    .ok);
-    EXPECT_EQ(ReadFileBytes(dir.Path("one.gif")), ReadFileBytes(dir.Path("many.gif")));
-    EXPECT_EQ(yields, 700);
-    EXPECT_EQ(parallel.ImageCount(), serial.ImageCount());
-
-    ExportJob job{ExportForm::AllGifTransparent, dir.Path("p.gif"), 1, 700};
-    job.threads = 8;
-    ASSERT_TRUE(WriteExport(parallel, sprite.header, sprite.frames, job, {}, {}).ok);
-    for (std::int32_t k = 0; k < 700; ++k) {
-      std::string why;
-      const auto model = FrameGifBytes(serial, sprite.header, sprite.frames[static_cast<std::size_t>(k)], true, why);
-      ASSERT_TRUE(model) << why;
-      char name[32];
-      std::snprintf(name, sizeof name, "p-%02d.gif", k + 1);
-      ASSERT_EQ(ReadFileBytes(dir.Path(name)), *model) << name;
-    }
-    EXPECT_EQ(parallel.ImageCount(), serial.ImageCount());
-  }
-}
-
-// A batch that fails at a frame whose file cannot be opened stops there, and that frame does
-// not count as encoded, like the one-by-one writer.
-TEST_F(FrameParallel, BatchStopsAtTheFirstFailureInFrameOrder) {
-  std::vector<tools::ArtFrame> art(300, {40, 40, Bytes(1600, 5), {}});
-  const auto sprite = testing_support::LoadArt(art);
-  // Written in order by the calling thread, or by the threads that made them (the converter).
-  for (const bool onWorkers : {false, true}) {
-    SCOPED_TRACE(onWorkers ? "files on workers" : "files in order");
-    TempDir dir;
-    std::filesystem::create_directory(dir.Path("b-120.gif"));  // a folder where frame 120's file goes
-    GifEncoderState gif;
-    ExportJob job{ExportForm::AllGifTransparent, dir.Path("b.gif"), 1, 300};
-    job.threads = 6;
-    job.filesOnWorkers = onWorkers;
-    std::vector<std::string> written;
-    const WriteResult r = WriteExport(gif, sprite.header, sprite.frames, job, {}, [&](const std::string& p) { written.push_back(p); });
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.path, dir.Path("b-120.gif"));
-    ASSERT_EQ(written.size(), 119u);
-    EXPECT_EQ(written.back(), dir.Path("b-119.gif"));
-    EXPECT_EQ(gif.ImageCount(), 119);
-    if (!onWorkers) {
-      EXPECT_EQ(dir.Entries().size(), 120u);  // 119 files and the folder
-    }
-  }
-}
-
 
 // Frames of odd widths (padding columns in memory), one with a short last row.
 const std::vector<tools::ArtFrame> kArt = {

@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,72 +22,17 @@
 #include "safefile/file_layer.h"
 #include "safefile/replacing_file.h"
 #include "safefile/temp_files.h"
+#include "tests/support/fault_layer.h"
 #include "tests/support/test_support.h"
 
 namespace pellmire {
 namespace {
 
+using testing_support::FaultLayer;
+using testing_support::FileOp;
 using testing_support::ReadFileBytes;
 using testing_support::TempDir;
 using testing_support::WriteFileBytes;
-
-// The real files, with the calls that matter noted in order ("close T", "syncfs", "fsync T",
-// "rename T", "sync folder", T a temporary name), and chosen ones failed.
-class RecordingLayer : public FileLayer {
- public:
-  int CreateNew(int folderFd, const std::string& name, int& fd) override {
-    const int e = FileLayer::CreateNew(folderFd, name, fd);
-    if (e == 0) {
-      names_[fd] = name;
-      created.push_back(name);
-    }
-    return e;
-  }
-  int Close(int fd) override {
-    if (const auto it = names_.find(fd); it != names_.end()) {
-      calls.push_back("close " + it->second);
-      names_.erase(it);
-    }
-    return FileLayer::Close(fd);
-  }
-  int Sync(int fd) override {
-    calls.push_back(names_.count(fd) != 0 ? "fsync " + names_[fd] : "sync folder");
-    return FileLayer::Sync(fd);
-  }
-  int SyncFileSystem(int fd) override {
-    calls.push_back("syncfs");
-    return failSyncfs ? EIO : FileLayer::SyncFileSystem(fd);
-  }
-  int SyncNamed(int folderFd, const std::string& name) override {
-    calls.push_back("fsync " + name);
-    if (failFsync || (failFsyncOf >= 0 && failFsyncOf < static_cast<int>(created.size()) &&
-                      name == created[static_cast<std::size_t>(failFsyncOf)])) {
-      return EIO;
-    }
-    return FileLayer::SyncNamed(folderFd, name);
-  }
-  int Rename(int folderFd, const std::string& from, const std::string& to) override {
-    calls.push_back("rename " + from);
-    return to == failRenameTo ? EACCES : FileLayer::Rename(folderFd, from, to);
-  }
-  std::vector<std::string> calls;
-  std::vector<std::string> created;  // the temporary names, in the order they were made
-  bool failSyncfs = false;
-  bool failFsync = false;
-  int failFsyncOf = -1;      // the file created so many files after the first
-  std::string failRenameTo;  // a target's name
-
- private:
-  std::map<int, std::string> names_;
-};
-
-std::vector<std::string> TemporaryNames(const std::vector<std::string>& calls) {
-  std::vector<std::string> names;
-  for (const std::string& c : calls) {
-    if (c.rfind("close ", 0) == 0) names.push_back(c.substr(6));
-  }
-  return names;
-}
 
 std::ptrdiff_t IndexOf(const std::vector<std::string>& calls, const std::string& call) {
   return std::find(calls.begin(), calls.end(), call) - calls.begin();
@@ -112,7 +56,7 @@ TEST(DurableBatch, NoFileTakesItsNameBeforeASyncThatCoversItHasReturned) {
   TempDir dir;
   std::filesystem::create_directory(dir.dir() / "sub");
   const std::vector<std::string> names = {"a", "sub/b", "c", "sub/d", "e", "f", "sub/g"};
-  RecordingLayer layer;
+  FaultLayer layer;
   std::vector<WriteResult> results;
   {
     ScopedFileLayer scope(layer);
@@ -127,12 +71,13 @@ TEST(DurableBatch, NoFileTakesItsNameBeforeASyncThatCoversItHasReturned) {
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a", "c", "e", "f", "sub"}));
   // Every file: closed, then a whole-file-system sync, then its rename, then another sync
   // before the batch is done; and never an fsync of its own.
-  const std::vector<std::string>& calls = layer.calls;
-  const std::vector<std::string> temps = TemporaryNames(calls);
+  const std::vector<std::string> calls = layer.Calls();
+  const std::vector<std::string> temps = layer.Created();
   ASSERT_EQ(temps.size(), names.size());
   for (const std::string& t : temps) {
     const auto closed = IndexOf(calls, "close " + t);
     const auto renamed = IndexOf(calls, "rename " + t);
+    ASSERT_LT(closed, renamed) << t;
     ASSERT_LT(renamed, static_cast<std::ptrdiff_t>(calls.size())) << t;
     EXPECT_NE(std::find(calls.begin() + closed, calls.begin() + renamed, "syncfs"), calls.begin() + renamed) << t;
     EXPECT_NE(std::find(calls.begin() + renamed, calls.end(), "syncfs"), calls.end()) << t;
@@ -140,7 +85,8 @@ TEST(DurableBatch, NoFileTakesItsNameBeforeASyncThatCoversItHasReturned) {
   }
   // Groups of three: three groups, two syncs each, and no folder synced one by one.
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "syncfs"), 6);
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "sync folder"), 0);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "fsync folder"), 0);
+  EXPECT_EQ(layer.OpenCount(), 0u);
 }
 
 // Where the file system cannot be synced whole, each file is synced by itself, and only a file
@@ -152,11 +98,11 @@ TEST(DurableBatch, AFailedGroupSyncRenamesNothingAndLeavesNoTemporaryFile) {
     TempDir dir;
     const std::vector<std::string> names = {"a", "b", "c"};
     for (const std::string& n : names) WriteFileBytes(dir.Path(n), Bytes{9, 9});
-    RecordingLayer layer;
-    layer.failSyncfs = true;
-    layer.failFsync = fault == Fault::Every;
+    FaultLayer layer;
+    layer.Fail({.op = FileOp::SyncFileSystem, .error = EIO});
+    if (fault == Fault::Every) layer.Fail({.op = FileOp::SyncNamed, .error = EIO});
+    if (fault == Fault::FileSystemAndOneFile) layer.Fail({.op = FileOp::SyncNamed, .error = EIO, .file = 2});
     std::vector<WriteResult> results;
-    if (fault == Fault::FileSystemAndOneFile) layer.failFsyncOf = 1;
     {
       ScopedFileLayer scope(layer);
       results = WriteInBatch(dir, names, 10);
@@ -174,7 +120,7 @@ TEST(DurableBatch, AFailedGroupSyncRenamesNothingAndLeavesNoTemporaryFile) {
     }
     EXPECT_EQ(dir.Entries(), names) << "no temporary file is left";
     if (fault == Fault::Every) {
-      EXPECT_EQ(std::count_if(layer.calls.begin(), layer.calls.end(), [](const std::string& c) { return c.rfind("rename", 0) == 0; }), 0);
+      EXPECT_EQ(layer.Calls({FileOp::Rename}), std::vector<std::string>{});
     }
   }
 }
@@ -183,8 +129,8 @@ TEST(DurableBatch, AFailedRenameFailsThatFileOnly) {
   TempDir dir;
   const std::vector<std::string> names = {"a", "b", "c"};
   for (const std::string& n : names) WriteFileBytes(dir.Path(n), Bytes{9});
-  RecordingLayer layer;
-  layer.failRenameTo = "b";
+  FaultLayer layer;
+  layer.Fail({.op = FileOp::Rename, .error = EACCES, .name = "b"});
   std::vector<WriteResult> results;
   {
     ScopedFileLayer scope(layer);

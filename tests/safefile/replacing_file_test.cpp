@@ -1,64 +1,34 @@
 // Files are replaced whole: a longer old file loses all its bytes, and any failure (a folder that
-// is missing, not writable, a target that is a folder, a write, close or rename that fails) is
+// is missing or not writable, a target that is a folder, any step of the writing that fails) is
 // reported with the path and the reason, leaving the target untouched and no temporary file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <new>
 
-#include "codecs/bmp/bmp_file.h"
 #include "safefile/file_layer.h"
-#include "codecs/gif/gif_files.h"
 #include "safefile/replacing_file.h"
 #include "sprite/frame_unpack.h"
+#include "tests/support/fault_layer.h"
 #include "tests/support/test_support.h"
 
 namespace pellmire {
 namespace {
 
+using testing_support::FaultLayer;
+using testing_support::FileFault;
+using testing_support::FileOp;
 using testing_support::FrameAsRead;
 using testing_support::ReadFileBytes;
 using testing_support::TempDir;
 using testing_support::WriteFileBytes;
 
 const Bytes kOld(5000, 0xEE);
-
-// Fails the chosen operation with the chosen error; everything else goes to the real files.
-class FailingLayer : public FileLayer {
- public:
-  enum class Step { Create, Write, Close, Rename, Sync, Chmod };
-  FailingLayer(Step step, int error) : step_(step), error_(error) {}
-  int CreateNew(int folderFd, const std::string& name, int& fd) override {
-    if (step_ == Step::Create) return error_;
-    const int e = FileLayer::CreateNew(folderFd, name, fd);
-    if (e == 0) created_ = fd;
-    return e;
-  }
-  int Sync(int fd) override { return step_ == Step::Sync ? error_ : FileLayer::Sync(fd); }
-  int Chmod(int fd, mode_t mode) override { return step_ == Step::Chmod ? error_ : FileLayer::Chmod(fd, mode); }
-  int Write(int fd, const std::uint8_t* data, std::size_t n) override {
-    return step_ == Step::Write ? error_ : FileLayer::Write(fd, data, n);
-  }
-  // Counts and fails the temporary file's close; the folder's descriptor closes as usual.
-  int Close(int fd) override {
-    const int real = FileLayer::Close(fd);  // the descriptor is released whatever close answers
-    if (fd != created_) return real;
-    ++closes;
-    return step_ == Step::Close ? error_ : real;
-  }
-  int Rename(int folderFd, const std::string& from, const std::string& to) override {
-    return step_ == Step::Rename ? error_ : FileLayer::Rename(folderFd, from, to);
-  }
-  int closes = 0;
-
- private:
-  int created_ = -1;
-  Step step_;
-  int error_;
-};
 
 TEST(ReplacingFile, LongerOldFileIsReplacedWhole) {
   TempDir dir;
@@ -142,10 +112,26 @@ TEST(ReplacingFile, UnwritableFolderIsReported) {
   EXPECT_EQ(ReadFileBytes((locked / "old.gif").string()), kOld);
 }
 
+// Memory that runs out in the middle of a write unwinds through the file: the temporary file is
+// closed and removed on the way, and the old target stays.
+TEST(ReplacingFile, RunningOutOfMemoryWhileWritingLeavesTheTarget) {
+  TempDir dir;
+  const std::string target = dir.Path("old.out");
+  WriteFileBytes(target, kOld);
+  FaultLayer layer;
+  layer.Fail({.op = FileOp::Write, .writtenFirst = 500, .outOfMemory = true});
+  {
+    ScopedFileLayer scope(layer);
+    EXPECT_THROW(ReplaceFileContents(target, Bytes(1000, 1)), std::bad_alloc);
+  }
+  EXPECT_EQ(ReadFileBytes(target), kOld);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"old.out"});
+  EXPECT_EQ(layer.OpenCount(), 0u);
+}
+
 struct FaultCase {
   const char* name;
-  FailingLayer::Step step;
-  int error;
+  FileFault fault;
 };
 
 class WriterFaults : public ::testing::TestWithParam<FaultCase> {};
@@ -167,7 +153,8 @@ TEST_P(WriterFaults, LeaveTheTargetAndNoTemporaryFile) {
     TempDir dir;
     const std::string target = dir.Path("old.out");
     WriteFileBytes(target, kOld);
-    FailingLayer layer(c.step, c.error);
+    FaultLayer layer;
+    layer.Fail(c.fault);
     WriteResult r;
     {
       ScopedFileLayer scope(layer);
@@ -175,23 +162,29 @@ TEST_P(WriterFaults, LeaveTheTargetAndNoTemporaryFile) {
     }
     EXPECT_FALSE(r.ok) << name;
     EXPECT_EQ(r.path, target) << name;
-    EXPECT_EQ(r.reason, std::strerror(c.error)) << name;
+    EXPECT_EQ(r.reason, std::strerror(c.fault.error)) << name;
     EXPECT_EQ(ReadFileBytes(target), kOld) << name;
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"old.out"}) << name;
-    if (c.step != FailingLayer::Step::Create) {
-      EXPECT_EQ(layer.closes, 1) << name;
+    EXPECT_EQ(layer.OpenCount(), 0u) << name;
+    const std::vector<std::string> created = layer.Created();
+    ASSERT_EQ(created.size(), c.fault.op == FileOp::CreateNew ? 0u : 1u) << name;
+    for (const std::string& temporary : created) {
+      const std::vector<std::string> closes = layer.Calls({FileOp::Close});
+      EXPECT_EQ(std::count(closes.begin(), closes.end(), "close " + temporary), 1) << name;
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStep, WriterFaults,
-                         ::testing::Values(FaultCase{"CreatePermissionDenied", FailingLayer::Step::Create, EACCES},
-                                           FaultCase{"WriteDiskFull", FailingLayer::Step::Write, ENOSPC},
-                                           FaultCase{"CloseInputOutput", FailingLayer::Step::Close, EIO},
-                                           FaultCase{"RenameReadOnlyFs", FailingLayer::Step::Rename, EROFS},
-                                           FaultCase{"SyncInputOutput", FailingLayer::Step::Sync, EIO},
-                                           FaultCase{"ChmodNotPermitted", FailingLayer::Step::Chmod, EPERM}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    EveryStep, WriterFaults,
+    ::testing::Values(FaultCase{"CreatePermissionDenied", {.op = FileOp::CreateNew, .error = EACCES}},
+                      FaultCase{"WriteDiskFull", {.op = FileOp::Write, .error = ENOSPC}},
+                      FaultCase{"WriteDiskFullHalfway", {.op = FileOp::Write, .error = ENOSPC, .writtenFirst = 500}},
+                      FaultCase{"CloseInputOutput", {.op = FileOp::Close, .error = EIO, .file = 1}},
+                      FaultCase{"RenameReadOnlyFs", {.op = FileOp::Rename, .error = EROFS}},
+                      FaultCase{"SyncInputOutput", {.op = FileOp::Sync, .error = EIO}},
+                      FaultCase{"ChmodNotPermitted", {.op = FileOp::Chmod, .error = EPERM}}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace pellmire

@@ -23,51 +23,17 @@
 #include "safefile/file_layer.h"
 #include "safefile/replacing_file.h"
 #include "safefile/temp_files.h"
+#include "tests/support/fault_layer.h"
 #include "tests/support/test_support.h"
 
 namespace pellmire {
 namespace {
 
+using testing_support::FaultLayer;
+using testing_support::FileOp;
 using testing_support::ReadFileBytes;
 using testing_support::TempDir;
 using testing_support::WriteFileBytes;
-
-// The real files, with every call noted and the temporary file's mode seen at each write.
-class WatchingLayer : public FileLayer {
- public:
-  int CreateNew(int folderFd, const std::string& name, int& fd) override {
-    const int e = FileLayer::CreateNew(folderFd, name, fd);
-    if (e == 0) {
-      names.push_back(name);
-      file_ = fd;
-    }
-    calls.push_back("create");
-    return e;
-  }
-  int Write(int fd, const std::uint8_t* data, std::size_t n) override {
-    struct stat st {};
-    if (::fstat(fd, &st) == 0) modesWhileWriting.insert(st.st_mode & 07777);
-    return FileLayer::Write(fd, data, n);
-  }
-  int Chmod(int fd, mode_t mode) override {
-    calls.push_back("chmod");
-    return FileLayer::Chmod(fd, mode);
-  }
-  int Sync(int fd) override {
-    calls.push_back(fd == file_ ? "sync file" : "sync folder");
-    return FileLayer::Sync(fd);
-  }
-  int Rename(int folderFd, const std::string& from, const std::string& to) override {
-    calls.push_back("rename");
-    return FileLayer::Rename(folderFd, from, to);
-  }
-  std::vector<std::string> names;
-  std::vector<std::string> calls;
-  std::set<mode_t> modesWhileWriting;
-
- private:
-  int file_ = -1;
-};
 
 mode_t ModeOf(const std::string& path) {
   struct stat st {};
@@ -81,16 +47,28 @@ TEST(TargetSafety, TheTemporaryFileIsPrivateUntilEverythingIsWritten) {
     const std::string target = dir.Path("secret-" + std::to_string(mode));
     WriteFileBytes(target, Bytes{1});
     ::chmod(target.c_str(), mode);
-    WatchingLayer layer;
+    FaultLayer layer;
+    std::set<mode_t> modesWhileWriting;  // the temporary file's, seen at every write
+    layer.beforeWrite = [&](int fd) {
+      struct stat st {};
+      if (::fstat(fd, &st) == 0) modesWhileWriting.insert(st.st_mode & 07777);
+    };
     {
       ScopedFileLayer scope(layer);
       ReplacingFile file(target);
       file.Append(Bytes(200000, 7));  // past the buffer: written before the commit
       ASSERT_TRUE(file.Commit().ok);
     }
-    EXPECT_EQ(layer.modesWhileWriting, std::set<mode_t>{0600});
+    EXPECT_EQ(modesWhileWriting, std::set<mode_t>{0600});
     EXPECT_EQ(ModeOf(target), mode);
-    EXPECT_EQ(layer.calls, (std::vector<std::string>{"create", "chmod", "sync file", "rename", "sync folder"}));
+    ASSERT_EQ(layer.Created().size(), 1u);
+    const std::string t = layer.Created()[0];
+    // Every call but the writes: the mode once everything is written, the data on the disk and
+    // the file closed before it takes the target's name, and then the folder's entry.
+    std::vector<std::string> calls = layer.Calls();
+    std::erase_if(calls, [](const std::string& c) { return c.rfind("write ", 0) == 0; });
+    EXPECT_EQ(calls, (std::vector<std::string>{"open folder", "create " + t, "chmod " + t, "fsync " + t, "close " + t,
+                                               "rename " + t, "fsync folder", "close folder"}));
   }
   // A new file gets what the umask allows, as any file the user creates.
   const mode_t mask = ::umask(027);
@@ -148,18 +126,19 @@ TEST(TargetSafety, AnotherUsersFileIsNotTakenOver) {
 
 TEST(TargetSafety, TemporaryNamesAreRandomAndRecognisable) {
   TempDir dir;
-  WatchingLayer layer;
+  FaultLayer layer;
   {
     ScopedFileLayer scope(layer);
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(ReplaceFileContents(dir.Path("out.gif"), Bytes{1}).ok);
   }
+  const std::vector<std::string> names = layer.Created();
   // ".pellmire-", 12 letters or digits, ".tmp".
   const auto recognisable = [](const std::string& name) {
     if (name.size() != 26 || name.rfind(".pellmire-", 0) != 0 || name.compare(22, 4, ".tmp") != 0) return false;
     return std::all_of(name.begin() + 10, name.begin() + 22, [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
   };
-  for (const std::string& name : layer.names) EXPECT_TRUE(recognisable(name)) << name;
-  EXPECT_EQ(std::set<std::string>(layer.names.begin(), layer.names.end()).size(), 20u);
+  for (const std::string& name : names) EXPECT_TRUE(recognisable(name)) << name;
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 20u);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.gif"});
 }
 

@@ -15,14 +15,12 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "codecs/bmp/bmp_file.h"
 #include "safefile/file_layer.h"
-#include "codecs/gif/gif_files.h"
 #include "safefile/write_result.h"
+#include "tests/support/fault_layer.h"
 #include "tests/support/test_support.h"
 
 namespace pellmire {
@@ -30,15 +28,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using testing_support::ReadFileBytes;
+using testing_support::WriteFileBytes;
+
 // --- The writers under test -------------------------------------------------------------------
+
+using testing_support::Sprite;
 
 // Two frames of 300 x 300 pixels as the reader leaves them: files of about 90 KB, more than the
 // full disk below can take.
-struct Sprite {
-  SprHeader header;
-  SprFrames frames;
-};
-
 const Sprite& TestSprite() {
   static const Sprite sprite = [] {
     Sprite s;
@@ -78,25 +76,6 @@ const std::vector<Writer>& Writers() {
   return writers;
 }
 
-// --- A file layer that counts what is open ----------------------------------------------------
-
-class CountingFiles final : public FileLayer {
- public:
-  int CreateNew(int folderFd, const std::string& name, int& fd) override {
-    const int e = FileLayer::CreateNew(folderFd, name, fd);
-    if (e == 0) open_.insert(fd);
-    return e;
-  }
-  int Close(int fd) override {
-    open_.erase(fd);
-    return FileLayer::Close(fd);
-  }
-  const std::set<int>& StillOpen() const { return open_; }
-
- private:
-  std::set<int> open_;
-};
-
 // --- Folders for the faults ---------------------------------------------------------------------
 
 // A small tmpfs mounted for one test; only root may mount, so Mount() says whether it worked.
@@ -126,16 +105,6 @@ Bytes OldContent() {
   Bytes old(5000);
   for (std::size_t i = 0; i < old.size(); ++i) old[i] = static_cast<std::uint8_t>(i * 13 + 1);
   return old;
-}
-
-void WriteFile(const fs::path& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::optional<Bytes> ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
 // Every entry under `dir`, hidden ones included, with each file's size: a leftover temporary file
@@ -173,7 +142,7 @@ struct Fault {
 
 std::optional<FaultSetup> WithOldFile(const fs::path& folder, int error) {
   fs::create_directories(folder);
-  WriteFile(folder / "out.img", OldContent());
+  WriteFileBytes((folder / "out.img").string(), OldContent());
   return FaultSetup{folder / "out.img", true, error, folder};
 }
 
@@ -204,7 +173,7 @@ const std::vector<Fault>& Faults() {
       {"TargetIsAFolder",
        [](const fs::path& dir, TmpfsMount&, std::string&) -> std::optional<FaultSetup> {
          fs::create_directories(dir / "out.img");
-         WriteFile(dir / "out.img" / "inside.txt", OldContent());
+         WriteFileBytes((dir / "out.img" / "inside.txt").string(), OldContent());
          return FaultSetup{dir / "out.img", false, EISDIR, dir};
        }},
       {"DiskFull",
@@ -253,7 +222,7 @@ TEST_P(WriteFaultTest, ReportsTheReasonAndKeepsTheTargetAsItWas) {
   const Writer& writer = Writers()[std::get<0>(GetParam())];
   const Fault& fault = Faults()[std::get<1>(GetParam())];
 
-  CountingFiles files;
+  testing_support::FaultLayer files;  // no faults: it only counts what stays open
   std::string why;
   const std::optional<FaultSetup> setup = fault.prepare(dir_, mount_, why);
   if (!setup) GTEST_SKIP() << why;
@@ -271,10 +240,10 @@ TEST_P(WriteFaultTest, ReportsTheReasonAndKeepsTheTargetAsItWas) {
   EXPECT_EQ(result.reason, reason);
 
   if (setup->hasOldFile) {
-    EXPECT_EQ(ReadFile(setup->target), OldContent()) << "the old file was changed";
+    EXPECT_EQ(ReadFileBytes(setup->target.string()), OldContent()) << "the old file was changed";
   }
   EXPECT_EQ(Listing(setup->watched), before) << "a file was left behind or changed";
-  EXPECT_TRUE(files.StillOpen().empty()) << "a file was left open";
+  EXPECT_EQ(files.OpenCount(), 0u) << "a file or folder was left open";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -288,15 +257,13 @@ TEST_F(FaultFolderTest, AfterTheDiskIsFreedTheNextWriteLands) {
   if (!mount_.Mount(dir_ / "small", "size=256k")) GTEST_SKIP() << "a full disk needs a tmpfs, which only root can mount";
   const fs::path target = dir_ / "small" / "out.img";
   for (const Writer& writer : Writers()) {
-    WriteFile(target, OldContent());
+    WriteFileBytes(target.string(), OldContent());
     FillUp(dir_ / "small");
     EXPECT_FALSE(writer.write(target.string()).ok) << writer.name;
     fs::remove(dir_ / "small" / "filler");
     const WriteResult result = writer.write(target.string());
     EXPECT_TRUE(result.ok) << writer.name << ": " << result.reason;
-    const auto written = ReadFile(target);
-    ASSERT_TRUE(written.has_value());
-    EXPECT_GT(written->size(), OldContent().size()) << writer.name;
+    EXPECT_GT(ReadFileBytes(target.string()).size(), OldContent().size()) << writer.name;
     EXPECT_EQ(Listing(dir_ / "small").size(), 1u) << writer.name << ": a temporary file was left";
   }
 }

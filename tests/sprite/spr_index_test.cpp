@@ -8,13 +8,13 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "sprite/byte_size.h"
 #include "sprite/frame_unpack.h"
 #include "sprite/spr_reader.h"
+#include "tests/support/test_support.h"
 #include "tools/spr_builder.h"
 
 namespace pellmire {
@@ -119,8 +119,9 @@ TEST(SprFile, ReadsAheadAcrossRecordEdgesAsMemoryReadsThem) {
   }
   const Bytes bytes = BuildSpr(art, RampFilePalette());
   ASSERT_GT(bytes.size(), 2u * 64 * 1024);
-  const auto path = std::filesystem::temp_directory_path() / ("pellmire-window-" + std::to_string(::getpid()) + ".spr");
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  const testing_support::TempDir dir;
+  const std::string path = dir.Path("window.spr");
+  testing_support::WriteFileBytes(path, bytes);
 
   MemorySprInput memory(bytes);
   const ScanResult expected = ScanSpr(memory);
@@ -150,7 +151,6 @@ TEST(SprFile, ReadsAheadAcrossRecordEdgesAsMemoryReadsThem) {
   EXPECT_FALSE(past.ok());
   const FrameRead straddling = ReadIndexedFrame(*file, scan.index.frames[3]);
   EXPECT_FALSE(straddling.ok());
-  std::filesystem::remove(path);
 }
 
 // --- The budget ---------------------------------------------------------------------------------
@@ -207,13 +207,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BudgetCase>& row) { return row.param.name; });
 
 TEST(Budget, OpenSprRefusesAFileOnDiskTheSameWay) {
-  const auto path = std::filesystem::temp_directory_path() / ("pellmire-budget-" + std::to_string(::getpid()) + ".spr");
-  const Bytes file = BuildSpr({{32767, 32767, {}, Bytes{}}, {32767, 32767, {}, Bytes{}}}, RampFilePalette());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  const testing_support::TempDir dir;
+  const std::string path = dir.Path("budget.spr");
+  testing_support::WriteFileBytes(path, BuildSpr({{32767, 32767, {}, Bytes{}}, {32767, 32767, {}, Bytes{}}}, RampFilePalette()));
   SprHeader header;
   SprFrames frames;
-  const OpenResult opened = OpenSpr(path.string(), header, frames);
-  std::filesystem::remove(path);
+  const OpenResult opened = OpenSpr(path, header, frames);
   EXPECT_EQ(opened.outcome, OpenOutcome::Damaged);
   EXPECT_EQ(opened.reason, "The frames would take 2 GB of memory; the limit is 1 GB.");
   EXPECT_TRUE(frames.empty());
@@ -222,15 +221,15 @@ TEST(Budget, OpenSprRefusesAFileOnDiskTheSameWay) {
 // What is checked is the descriptor that is then read: the file is opened first, without waiting
 // for a writer, so a pipe or a device at the path is refused and never read from.
 TEST(SprFile, OpensOnlyRegularFilesAndNeverWaits) {
-  const auto fifo = std::filesystem::temp_directory_path() / ("pellmire-sprfile-" + std::to_string(::getpid()) + ".spr");
+  const testing_support::TempDir dir;
+  const std::string fifo = dir.Path("pipe.spr");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& path : {fifo.string(), std::string("/dev/zero"), std::string("/dev/null")}) {
+  for (const std::string& path : {fifo, std::string("/dev/zero"), std::string("/dev/null")}) {
     OpenResult failure;
     EXPECT_EQ(SprFile::Open(path, failure), nullptr) << path;
     EXPECT_EQ(failure.outcome, OpenOutcome::Damaged);
     EXPECT_EQ(failure.reason, "\"" + path + "\" is not a regular file.");
   }
-  std::filesystem::remove(fifo);
   OpenResult none;
   EXPECT_EQ(SprFile::Open("", none), nullptr);
   EXPECT_EQ(none.outcome, OpenOutcome::NoPath);

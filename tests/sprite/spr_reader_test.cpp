@@ -3,12 +3,12 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "sprite/frame_unpack.h"
 #include "sprite/spr_reader.h"
+#include "tests/support/test_support.h"
 #include "tools/spr_builder.h"
 
 namespace pellmire {
@@ -22,20 +22,9 @@ using tools::SprLayout;
 // Writes fixtures to a fresh folder and opens them as a user would, capturing every reason given.
 class SprReaderTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("pellmire-reader-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   std::string Write(const std::string& name, const Bytes& bytes) {
-    const auto path = dir_ / name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-    return path.string();
+    testing_support::WriteFileBytes(dir_.Path(name), bytes);
+    return dir_.Path(name);
   }
 
   OpenOutcome Open(const std::string& path) {
@@ -46,7 +35,7 @@ class SprReaderTest : public testing::Test {
     return opened.outcome;
   }
 
-  std::filesystem::path dir_;
+  testing_support::TempDir dir_;
   SprHeader header_;
   SprFrames frames_;
   std::vector<std::string> reasons_;
@@ -213,19 +202,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SprReaderTest, MissingFileAndFolderAreDamagedWithTheirReason) {
   ASSERT_EQ(Open(Write("good.spr", BuildSpr(kThreeFrames, RampFilePalette()))), OpenOutcome::Opened);
   const SprFrames frames = frames_;
-  const std::string missing = (dir_ / "missing.spr").string();
+  const std::string missing = dir_.Path("missing.spr");
   EXPECT_EQ(Open(missing), OpenOutcome::Damaged);
-  EXPECT_EQ(Open(dir_.string()), OpenOutcome::Damaged);
+  EXPECT_EQ(Open(dir_.dir().string()), OpenOutcome::Damaged);
   ASSERT_EQ(reasons_.size(), 2u);
   EXPECT_EQ(reasons_[0], "\"" + missing +
                                    "\" cannot be opened: No such file or directory.");
   EXPECT_EQ(reasons_[1],
-            "\"" + dir_.string() + "\" is a folder, not a file.");
+            "\"" + dir_.dir().string() + "\" is a folder, not a file.");
   EXPECT_EQ(frames_, frames);
 }
 
 TEST_F(SprReaderTest, PipeIsRefusedWithoutWaitingForAWriter) {
-  const std::string pipe = (dir_ / "pipe.spr").string();
+  const std::string pipe = dir_.Path("pipe.spr");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   EXPECT_EQ(Open(pipe), OpenOutcome::Damaged);
   ASSERT_EQ(reasons_.size(), 1u);

@@ -1,34 +1,36 @@
-// The converter's streamed sprite gives the frames, shapes and header that loading the whole
+// The streamed sprite gives the frames, shapes and header that loading the whole
 // sprite gives, one frame at a time, and refuses what the reader refuses before any frame.
 #include "sprite/streamed_sprite.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <tuple>
 #include <thread>
 
+#include "tests/support/test_support.h"
 #include "tools/spr_builder.h"
 
-namespace pellmire::converter {
+namespace pellmire {
 namespace {
 
-std::string WriteTemp(const std::string& name, const Bytes& bytes) {
-  const auto path = std::filesystem::temp_directory_path() / ("pellmire-stream-" + std::to_string(::getpid()) + name);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return path.string();
+using testing_support::TempDir;
+
+std::string WriteIn(const TempDir& dir, const std::string& name, const Bytes& bytes) {
+  testing_support::WriteFileBytes(dir.Path(name), bytes);
+  return dir.Path(name);
 }
 
 TEST(StreamedSprite, MatchesTheWholeSpriteFrameByFrame) {
+  const TempDir dir;
   // Odd widths (padding), a short last row, an empty frame, and a run of zeros.
   const Bytes file = tools::BuildSpr({{3, 2, {1, 2, 3, 4, 5, 6}, {}},
                                       {5, 3, {0, 0, 0, 0, 7, 1, 1}, {}},
                                       {0, 0, {}, {}},
                                       {7, 1, {9, 0, 0, 0, 0, 0, 9}, {}}},
                                      tools::RampFilePalette());
-  const std::string path = WriteTemp("good.spr", file);
+  const std::string path = WriteIn(dir, "good.spr", file);
   SprHeader header;
   SprFrames frames;
   ASSERT_EQ(OpenSpr(path, header, frames).outcome, OpenOutcome::Opened);
@@ -54,13 +56,13 @@ TEST(StreamedSprite, MatchesTheWholeSpriteFrameByFrame) {
     });
   }
   for (std::thread& t : readers) t.join();
-  std::filesystem::remove(path);
 }
 
 TEST(StreamedSprite, RefusesWhatTheReaderRefuses) {
+  const TempDir dir;
   Bytes cut = tools::BuildSpr({{4, 4, Bytes(16, 3), {}}}, tools::RampFilePalette());
   cut[13] = 0x7F;  // the packed size (bytes 12-13) reaches past the end of the file
-  const std::string path = WriteTemp("cut.spr", cut);
+  const std::string path = WriteIn(dir, "cut.spr", cut);
   SprHeader header;
   SprFrames frames;
   const OpenResult whole = OpenSpr(path, header, frames);
@@ -69,25 +71,25 @@ TEST(StreamedSprite, RefusesWhatTheReaderRefuses) {
   EXPECT_EQ(opened.outcome, OpenOutcome::Damaged);
   EXPECT_FALSE(opened.reason.empty());
   EXPECT_EQ(opened.reason, whole.reason);
-  std::filesystem::remove(path);
 }
 
 // Another file put at the path after the check, with records of the same sizes: every reader,
 // on every thread, still reads the file that was checked.
 TEST(StreamedSprite, FramesComeFromTheFileThatWasChecked) {
+  const TempDir dir;
   std::vector<tools::ArtFrame> first, second;
   for (int f = 0; f < 64; ++f) {
     first.push_back({6, 4, Bytes(24, static_cast<std::uint8_t>(1 + f)), {}});
     second.push_back({6, 4, Bytes(24, static_cast<std::uint8_t>(200)), {}});
   }
-  const std::string path = WriteTemp("checked.spr", tools::BuildSpr(first, tools::RampFilePalette()));
+  const std::string path = WriteIn(dir, "checked.spr", tools::BuildSpr(first, tools::RampFilePalette()));
   SprHeader header;
   SprFrames frames;
   ASSERT_EQ(OpenSpr(path, header, frames).outcome, OpenOutcome::Opened);
   OpenResult opened;
   const auto sprite = StreamedSprite::Open(path, {}, opened, 4);
   ASSERT_NE(sprite, nullptr);
-  const std::string other = WriteTemp("other.spr", tools::BuildSpr(second, tools::RampFilePalette()));
+  const std::string other = WriteIn(dir, "other.spr", tools::BuildSpr(second, tools::RampFilePalette()));
   std::filesystem::rename(other, path);
   std::vector<std::thread> readers;
   for (int t = 0; t < 6; ++t) {
@@ -98,12 +100,12 @@ TEST(StreamedSprite, FramesComeFromTheFileThatWasChecked) {
     });
   }
   for (std::thread& t : readers) t.join();
-  std::filesystem::remove(path);
 }
 
 // The frames sized on several threads: the same index, and for a damaged file the same first
 // damage in file order, as the one-pass reader, whatever the threads.
 TEST(StreamedSprite, SizedOnManyThreadsAsOnOne) {
+  const TempDir dir;
   std::vector<tools::ArtFrame> art;
   for (int f = 0; f < 300; ++f) {
     const int width = 20 + f % 37, height = 10 + f % 23;
@@ -142,7 +144,7 @@ TEST(StreamedSprite, SizedOnManyThreadsAsOnOne) {
     SCOPED_TRACE(c.name);
     Bytes bytes = good;
     c.damage(bytes);
-    const std::string path = WriteTemp("threads.spr", bytes);
+    const std::string path = WriteIn(dir, "threads.spr", bytes);
     SprHeader header;
     SprFrames frames;
     const OpenResult whole = OpenSpr(path, header, frames, OpenLimits{c.limit});
@@ -162,10 +164,9 @@ TEST(StreamedSprite, SizedOnManyThreadsAsOnOne) {
       }
       EXPECT_EQ(sprite->Index().decodedBytes, reference.index.decodedBytes);
     }
-    std::filesystem::remove(path);
-  }
+    }
   SetSizingRunBytes(0);
 }
 
 }  // namespace
-}  // namespace pellmire::converter
+}  // namespace pellmire

@@ -22,8 +22,26 @@ Sprite LoadArt(const std::vector<tools::ArtFrame>& art) {
   return s;
 }
 
+Bytes RampRgbTable() {
+  Bytes t;
+  for (int i = 0; i < 256; ++i) {
+    t.insert(t.end(), {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>((i * 7) % 256)});
+  }
+  return t;
+}
+
 SprFrame FrameAsRead(std::int16_t width, std::int16_t height, const Bytes& topFirstPixels) {
   return LoadArt({{width, height, topFirstPixels, {}}}).frames.at(0);
+}
+
+FramesWithGaps::FramesWithGaps(const SprFrames& frames, std::vector<std::int32_t> missing)
+    : memory_(frames), missing_(std::move(missing)) {}
+
+std::string FramesWithGaps::With(std::int32_t element, const std::function<void(const SprFrame&)>& use) const {
+  if (std::find(missing_.begin(), missing_.end(), element) != missing_.end()) {
+    return "frame " + std::to_string(element + 1) + " is gone";
+  }
+  return memory_.With(element, use);
 }
 
 TempDir::TempDir() {
@@ -77,13 +95,6 @@ WriteResult WriteAnimation(GifEncoderState& gif, const SprHeader& header, const 
   ExportJob job{transparent ? ExportForm::AnimatedTransparent : ExportForm::AnimatedNonTransparent, path, 1, count};
   job.threads = threads;
   return WriteExport(gif, header, frames, job, yield, {});
-}
-
-WriteResult WritePng(const PngImage& image, const std::string& path) {
-  std::string why;
-  const auto bytes = EncodePng(image, why);
-  if (!bytes) return WriteResult::Failure(path, why);
-  return WriteWholeFile(path, *bytes);
 }
 
 Bytes ReadFileBytes(const std::string& path) {

@@ -1,19 +1,19 @@
-// Shared helpers of the tests: sprites as the reader makes them, a scratch folder, files, one
-// frame or an animation written as the export writes it, and reading written GIF data back into
-// its raw codes (giflib's decoding is tools/gif_readback.h).
+// Shared helpers of the tests: sprites as the reader makes them, frames that cannot be had, a
+// scratch folder, files, one frame or an animation written as the export writes it, and written
+// GIF data read back into its raw codes (giflib's decoding is tools/gif_readback.h; the fault
+// layer is fault_layer.h).
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include <functional>
-
 #include "codecs/gif/gif_encoder.h"
-#include "codecs/png/png_encoder.h"
 #include "safefile/write_result.h"
+#include "sprite/frame_source.h"
 #include "sprite/pixel_grid.h"
 #include "sprite/spr_records.h"
 #include "tools/spr_builder.h"
@@ -28,8 +28,26 @@ struct Sprite {
 // The sprite the reader makes of these frames with the ramp palette (every entry distinct).
 Sprite LoadArt(const std::vector<tools::ArtFrame>& art);
 
+// The ramp palette (tools::RampFilePalette) as a colour table: entry i is red i, green 255 - i,
+// blue 7i mod 256.
+Bytes RampRgbTable();
+
 // A frame as read from a file: the art is packed, written and read back.
 SprFrame FrameAsRead(std::int16_t width, std::int16_t height, const Bytes& topFirstPixels);
+
+// The frames in memory, but the elements in `missing` cannot be had, as when the file changed
+// under a streamed reading: With answers "frame N is gone".
+class FramesWithGaps final : public FrameSource {
+ public:
+  FramesWithGaps(const SprFrames& frames, std::vector<std::int32_t> missing);
+  std::int32_t Size() const override { return memory_.Size(); }
+  FrameShape Shape(std::int32_t element) const override { return memory_.Shape(element); }
+  std::string With(std::int32_t element, const std::function<void(const SprFrame&)>& use) const override;
+
+ private:
+  MemoryFrames memory_;
+  std::vector<std::int32_t> missing_;
+};
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempDir {
@@ -55,8 +73,6 @@ WriteResult WriteGif(GifEncoderState& gif, const SprHeader& header, const SprFra
 WriteResult WriteAnimation(GifEncoderState& gif, const SprHeader& header, const SprFrames& frames,
                            const std::string& path, std::int32_t count, bool transparent,
                            const std::function<void()>& yield = {}, std::int32_t threads = 1);
-// The image's PNG bytes as the whole new content of `path`.
-WriteResult WritePng(const PngImage& image, const std::string& path);
 
 Bytes ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, std::span<const std::uint8_t> bytes);

@@ -1,4 +1,4 @@
-#include "tests/codecs/literal_gif_encoder.h"
+#include "tools/literal_gif_encoder.h"
 
 #include <cstdio>
 #include <stdexcept>

@@ -1,0 +1,180 @@
+// WriteExport: the frame-parallel writers against one-by-one encoding, a batch that stops at its
+// first failure, GIF files that cannot be made, and the sheet and its JSON replaced as a pair.
+#include "export/write_export.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "codecs/gif/gif_files.h"
+#include "parallel/in_order.h"
+#include "sprite/frame_unpack.h"
+#include "tests/support/fault_layer.h"
+#include "tests/support/test_support.h"
+
+namespace pellmire {
+namespace {
+
+using testing_support::ReadFileBytes;
+using testing_support::TempDir;
+using testing_support::WriteFileBytes;
+
+// The viewer's shared state starts anywhere: the parallel writer's file and the state's count
+// afterwards are those of encoding the frames one by one.
+// Small sprites take the parallel path too.
+class FrameParallel : public ::testing::Test {
+ protected:
+  void SetUp() override { SetPixelsPerThread(1); }
+  void TearDown() override { SetPixelsPerThread(1 << 20); }
+};
+
+TEST_F(FrameParallel, AnimationAndBatchMatchOneByOneFromAnyCount) {
+  std::vector<tools::ArtFrame> art;
+  for (int f = 0; f < 700; ++f) {
+    Bytes pixels(7 * 5);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>((i * 7 + static_cast<std::size_t>(f) * 3) % 9);
+    art.push_back({7, 5, pixels, {}});
+  }
+  const auto sprite = testing_support::LoadArt(art);
+  TempDir dir;
+  for (const std::int32_t start : {77, 400}) {
+    SCOPED_TRACE(start);
+    GifEncoderState serial, parallel;
+    serial.SkipImages(start);
+    parallel.SkipImages(start);
+    int yields = 0;
+    ASSERT_TRUE(testing_support::WriteAnimation(serial, sprite.header, sprite.frames, dir.Path("one.gif"), 700, true, {}).ok);
+    ASSERT_TRUE(testing_support::WriteAnimation(parallel, sprite.header, sprite.frames, dir.Path("many.gif"), 700, true,
+                                [&yields] { ++yields; }, 8)
+                    .ok);
+    EXPECT_EQ(ReadFileBytes(dir.Path("one.gif")), ReadFileBytes(dir.Path("many.gif")));
+    EXPECT_EQ(yields, 700);
+    EXPECT_EQ(parallel.ImageCount(), serial.ImageCount());
+
+    ExportJob job{ExportForm::AllGifTransparent, dir.Path("p.gif"), 1, 700};
+    job.threads = 8;
+    ASSERT_TRUE(WriteExport(parallel, sprite.header, sprite.frames, job, {}, {}).ok);
+    for (std::int32_t k = 0; k < 700; ++k) {
+      std::string why;
+      const auto model = FrameGifBytes(serial, sprite.header, sprite.frames[static_cast<std::size_t>(k)], true, why);
+      ASSERT_TRUE(model) << why;
+      char name[32];
+      std::snprintf(name, sizeof name, "p-%02d.gif", k + 1);
+      ASSERT_EQ(ReadFileBytes(dir.Path(name)), *model) << name;
+    }
+    EXPECT_EQ(parallel.ImageCount(), serial.ImageCount());
+  }
+}
+
+// A batch that fails at a frame whose file cannot be opened stops there, and that frame does
+// not count as encoded, like the one-by-one writer.
+TEST_F(FrameParallel, BatchStopsAtTheFirstFailureInFrameOrder) {
+  std::vector<tools::ArtFrame> art(300, {40, 40, Bytes(1600, 5), {}});
+  const auto sprite = testing_support::LoadArt(art);
+  // Written in order by the calling thread, or by the threads that made them (the converter).
+  for (const bool onWorkers : {false, true}) {
+    SCOPED_TRACE(onWorkers ? "files on workers" : "files in order");
+    TempDir dir;
+    std::filesystem::create_directory(dir.Path("b-120.gif"));  // a folder where frame 120's file goes
+    GifEncoderState gif;
+    ExportJob job{ExportForm::AllGifTransparent, dir.Path("b.gif"), 1, 300};
+    job.threads = 6;
+    job.filesOnWorkers = onWorkers;
+    std::vector<std::string> written;
+    const WriteResult r = WriteExport(gif, sprite.header, sprite.frames, job, {}, [&](const std::string& p) { written.push_back(p); });
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.path, dir.Path("b-120.gif"));
+    ASSERT_EQ(written.size(), 119u);
+    EXPECT_EQ(written.back(), dir.Path("b-119.gif"));
+    EXPECT_EQ(gif.ImageCount(), 119);
+    if (!onWorkers) {
+      EXPECT_EQ(dir.Entries().size(), 120u);  // 119 files and the folder
+    }
+  }
+}
+
+
+// A GIF the frame cannot make is refused with the reason before the file is opened or anything
+// is encoded: the old target stays, and the image count does not move.
+TEST(GifForms, WhatCannotBeAGifLeavesTheTargetAsItWas) {
+  TempDir dir;
+  GifEncoderState gif;
+  const SprHeader header{1, ConvertPalette(tools::RampFilePalette())};
+  const SprFrame frame = testing_support::FrameAsRead(1, 1, {5});
+  const std::string target = dir.Path("keep.gif");
+  const Bytes old(3000, 0xAB);
+  WriteFileBytes(target, old);
+  struct Case {
+    const char* name;
+    SprHeader header;
+    SprFrame frame;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"no palette", SprHeader{}, frame, "the sprite has no palette (0 bytes instead of 1024)"},
+      {"wider than 65535", header, SprFrame{70000, 1, 0, 1, {}}, "frame 1 is 70000 x 1 pixels, larger than a GIF image can be"},
+      {"negative height", header, SprFrame{-4, -1, 0, 1, {}}, "frame 1 has a negative size"},
+  };
+  for (const Case& c : cases) {
+    for (const bool transparent : {true, false}) {
+      const WriteResult still = testing_support::WriteGif(gif, c.header, c.frame, target, transparent);
+      EXPECT_FALSE(still.ok) << c.name;
+      EXPECT_EQ(still.path, target);
+      EXPECT_EQ(still.reason, c.reason);
+      const WriteResult anim = testing_support::WriteAnimation(gif, c.header, {c.frame, SprFrame{}}, target, 1, transparent, {});
+      EXPECT_FALSE(anim.ok) << c.name;
+      EXPECT_EQ(anim.reason, c.reason);
+    }
+  }
+  EXPECT_FALSE(testing_support::WriteAnimation(gif, header, {frame}, target, 2, true, {}).ok) << "more frames asked than there are";
+  EXPECT_EQ(ReadFileBytes(target), old);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"keep.gif"});
+  EXPECT_EQ(gif.ImageCount(), 0) << "nothing was encoded";
+}
+
+const std::vector<tools::ArtFrame> kSheetArt = {{3, 2, {1, 2, 3, 4, 5, 6}, {}}, {2, 2, {7, 8, 9, 10}, {}}, {1, 1, {200}, {}}};
+
+TEST(SheetForm, AFrameThatCannotBeHadWritesNothing) {
+  const auto sprite = testing_support::LoadArt(kSheetArt);
+  const testing_support::FramesWithGaps frames(sprite.frames, {1});
+  TempDir dir;
+  GifEncoderState gif;
+  ExportJob job{ExportForm::SheetPng, dir.Path("s.png"), 1, 3};
+  job.threads = 4;
+  const WriteResult result = WriteExport(gif, sprite.header, frames, job, {}, {});
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.reason, "frame 2 is gone");
+  EXPECT_TRUE(dir.Entries().empty());
+}
+
+// The disk fills up on the sheet or on its JSON: either way the old pair stays as it was, never a
+// new sheet beside the old frame list, and no temporary file is left.
+TEST(SheetForm, AFailureOnEitherFileLeavesTheOldPair) {
+  const auto sprite = testing_support::LoadArt(kSheetArt);
+  const Bytes oldSheet = {'o', 'l', 'd'}, oldJson = {'{', '}'};
+  for (const int full : {1, 2}) {
+    SCOPED_TRACE(full);
+    TempDir dir;
+    WriteFileBytes(dir.Path("s.png"), oldSheet);
+    WriteFileBytes(dir.Path("s.json"), oldJson);
+    testing_support::FaultLayer layer;  // every write to the full-th file made fails
+    layer.Fail({.op = testing_support::FileOp::Write, .error = ENOSPC, .file = full});
+    WriteResult result;
+    {
+      ScopedFileLayer scope(layer);
+      GifEncoderState gif;
+      result = WriteExport(gif, sprite.header, sprite.frames, {ExportForm::SheetPng, dir.Path("s.png"), 1, 3}, {}, {});
+    }
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.reason, std::strerror(ENOSPC));
+    EXPECT_EQ(ReadFileBytes(dir.Path("s.png")), oldSheet);
+    EXPECT_EQ(ReadFileBytes(dir.Path("s.json")), oldJson);
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"s.json", "s.png"}));
+  }
+}
+
+}  // namespace
+}  // namespace pellmire
