@@ -15,6 +15,7 @@
 #include "safefile/file_layer.h"
 #include "parallel/in_order.h"
 #include "codecs/gif/gif_files.h"
+#include "tests/support/fault_layer.h"
 #include "tests/support/test_support.h"
 
 namespace pellmire {
@@ -182,20 +183,6 @@ class NamedFilesOut : public std::streambuf {
   std::string line_;
 };
 
-// Fails the rename onto one chosen name, and every whole-file-system sync when told to.
-class FaultyNaming : public FileLayer {
- public:
-  std::string failRenameTo;
-  bool failSyncs = false;
-  int Rename(int folderFd, const std::string& from, const std::string& to) override {
-    return to == failRenameTo ? EACCES : FileLayer::Rename(folderFd, from, to);
-  }
-  int SyncFileSystem(int fd) override { return failSyncs ? EIO : FileLayer::SyncFileSystem(fd); }
-  int SyncNamed(int folderFd, const std::string& name) override {
-    return failSyncs ? EIO : FileLayer::SyncNamed(folderFd, name);
-  }
-};
-
 std::vector<tools::ArtFrame> ManyFrames(int n) {
   std::vector<tools::ArtFrame> frames;
   for (int k = 0; k < n; ++k) {
@@ -219,8 +206,12 @@ TEST_F(ConverterRun, NumberedFilesArePrintedInOrderOnceTheyHaveTheirNames) {
   for (const int failAt : {0, 300}) {
     SCOPED_TRACE(failAt);
     TempDir out;
-    FaultyNaming layer;
-    if (failAt > 0) layer.failRenameTo = std::filesystem::path(Numbered(out, failAt)).filename().string();
+    // The rename onto the chosen numbered name fails.
+    testing_support::FaultLayer layer;
+    if (failAt > 0) {
+      layer.Fail({.op = testing_support::FileOp::Rename, .error = EACCES,
+                  .name = std::filesystem::path(Numbered(out, failAt)).filename().string()});
+    }
     NamedFilesOut buffer;
     std::ostream printed(&buffer);
     int code = 0;
@@ -257,8 +248,10 @@ TEST_F(ConverterRun, AManyInputRunReportsEveryFileItsFailedSyncLost) {
     WriteFileBytes(src.Path(std::string("sub/") + name), tools::BuildSpr(kArt, tools::RampFilePalette()));
   }
   TempDir out;
-  FaultyNaming layer;
-  layer.failSyncs = true;
+  // Every whole-file-system sync fails, and so does every file's own.
+  testing_support::FaultLayer layer;
+  layer.Fail({.op = testing_support::FileOp::SyncFileSystem, .error = EIO})
+      .Fail({.op = testing_support::FileOp::SyncNamed, .error = EIO});
   const auto cmd = Command({"--form", "anim-transparent", "--out-dir", out.Path("o"), "-j", "3", src.dir().string()});
   std::ostringstream err;
   int code = 0;

@@ -8,6 +8,7 @@
 #include "viewer/replace_question.h"
 #include "codecs/bmp/bmp_file.h"
 #include "safefile/file_layer.h"
+#include "tests/support/fault_layer.h"
 #include "tests/support/test_support.h"
 
 namespace pellmire {
@@ -183,14 +184,10 @@ TEST_F(ExportCommandTest, FailedWriteIsShownAndTheWindowRecovers) {
       << "the batch stops at its first failed file";
 }
 
-// Runs out of memory in the middle of writing, as a machine short of memory would.
-class OutOfMemoryLayer final : public FileLayer {
- public:
-  int Write(int, const std::uint8_t*, std::size_t) override { throw std::bad_alloc(); }
-};
-
 TEST_F(ExportCommandTest, RunningOutOfMemoryIsAWriteErrorNotAnAbort) {
-  OutOfMemoryLayer layer;
+  // Memory runs out in the middle of writing, as on a machine short of memory.
+  testing_support::FaultLayer layer;
+  layer.Fail({.op = testing_support::FileOp::Write, .outOfMemory = true});
   {
     ScopedFileLayer scope(layer);
     Run("still.gif", 2);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <memory>
 
@@ -32,6 +33,8 @@
 #include "viewer/toolkit/file_filter.h"
 #include "viewer/palette_window.h"
 #include "viewer/viewer_program.h"
+#include "tests/support/fault_layer.h"
+#include "tools/bmp_header.h"
 #include "tests/support/test_support.h"
 #include "viewer_fixture.h"
 
@@ -90,7 +93,6 @@ Bytes ReadFile(const fs::path& path) {
 std::uint32_t Le32(const Bytes& b, std::size_t at) {
   return static_cast<std::uint32_t>(b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | b.at(at + 3) << 24);
 }
-std::uint16_t Le16(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>(b.at(at) | b.at(at + 1) << 8); }
 
 // Every file under `root`, as paths relative to it, sorted.
 QStringList FilesUnder(const fs::path& root) {
@@ -123,19 +125,14 @@ void CheckBmp(const fs::path& path, int k, int widthField) {
   const Bytes b = ReadFile(path);
   const auto n = static_cast<std::uint32_t>(Stride(s.w) * s.h);
   QVERIFY2(b.size() == 1078 + n, qPrintable(QString::fromStdString(path.string())));
-  QCOMPARE(b[0], std::uint8_t{'B'});
-  QCOMPARE(b[1], std::uint8_t{'M'});
-  QCOMPARE(Le32(b, 2), 1078 + n);
-  QCOMPARE(Le32(b, 6), 0u);
-  QCOMPARE(Le32(b, 10), 1078u);
-  QCOMPARE(Le32(b, 14), 40u);
-  QCOMPARE(Le32(b, 18), static_cast<std::uint32_t>(widthField));
-  QCOMPARE(Le32(b, 22), static_cast<std::uint32_t>(s.h));
-  QCOMPARE(Le16(b, 26), std::uint16_t{1});
-  QCOMPARE(Le16(b, 28), std::uint16_t{8});
-  QCOMPARE(Le32(b, 30), 0u);
-  QCOMPARE(Le32(b, 34), n);
-  QCOMPARE(Le32(b, 46), 256u);
+  const auto headers = tools::ReadBmpHeaders(b);
+  QVERIFY(headers);
+  const tools::BmpHeaders wantHeaders = tools::IndexedBmpHeaders(widthField, s.h, 1024, n);
+  if (!(*headers == wantHeaders)) {
+    std::ostringstream shown;
+    shown << "written " << *headers << "\nwanted  " << wantHeaders;
+    QFAIL(shown.str().c_str());
+  }
   for (int i = 0; i < 256; ++i) {  // blue, green, red, 0 of the ramp palette
     const auto at = static_cast<std::size_t>(54 + 4 * i);
     QCOMPARE(b[at], static_cast<std::uint8_t>(i * 7 % 256));
@@ -224,12 +221,6 @@ void CheckAnimatedGif(const fs::path& path, bool transparent) {
   QCOMPARE(gif->loopCount, std::optional<int>(0));
   for (int k = 1; k <= 3; ++k) CheckGifImage(*gif, k - 1, k, true, transparent, 100);
 }
-
-// Fails every write with "No space left on device".
-class FullDisk final : public FileLayer {
- public:
-  int Write(int, const std::uint8_t*, std::size_t) override { return ENOSPC; }
-};
 
 // Stands in for the running animation timer while the animated writer lets events run: every time
 // the event loop turns, one tick arrives (if the timer is on), and what the window allows is noted.
@@ -595,7 +586,9 @@ void ExportWindowTest::failedWriteKeepsTheOldFile() {
   std::ofstream(out / "old.img", std::ios::binary)
       .write(reinterpret_cast<const char*>(old.data()), static_cast<std::streamsize>(old.size()));
 
-  FullDisk full;
+  // Every write fails with "No space left on device".
+  testing_support::FaultLayer full;
+  full.Fail({.op = testing_support::FileOp::Write, .error = ENOSPC});
   {
     const ScopedFileLayer failing(full);
     v.Export(out / "old.img", entry);
