@@ -245,7 +245,7 @@ TEST(ConverterManners, HelpVersionDashDashAndStandardOutput) {
     ASSERT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(Bytes(run.out.begin(), run.out.end()), ReadFileBytes(dir.Path("file")));
   }
-  // The frame asked for is not there: one line and the hint, exit code 2 as before.
+  // The frame asked for is not there: one line and the hint, exit code 2.
   run = RunConverter({"--form", "bmp", "--frame", "9", dir.Path("-odd.spr"), dir.Path("x.bmp")});
   EXPECT_EQ(run.code, 2);
   EXPECT_EQ(run.err, "pellmire-export: there is no frame 9: the sprite has 3 frames\nTry 'pellmire-export --help'.\n");

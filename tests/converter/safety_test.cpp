@@ -164,7 +164,7 @@ TEST_F(ConverterSafety, AFullStandardOutputIsAWriteError) {
       {"--form all-gif89a " + in + " " + file, lost},
       {"--help", lost},
       {"--version", lost},
-      // The one file itself to standard output: reported by the writer, as before.
+      // The one file itself to standard output: the writer reports it, naming the target.
       {"--form gif89a " + in + " -",
        "pellmire-export: /dev/stdout: No space left on device\n"},
   };
