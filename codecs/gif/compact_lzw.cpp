@@ -99,9 +99,10 @@ namespace {
 // One image's codes: the dictionary, the code width and the writer.
 class Coder {
  public:
-  Coder(std::uint32_t minCodeSize, std::uint32_t* slots, std::uint16_t* runLength, std::uint16_t* runCodes,
-        std::uint8_t* packed)
-      : m_(minCodeSize), clear_(1u << minCodeSize), slots_(slots), runLength_(runLength), runCodes_(runCodes),
+  // `early`: clear when the dictionary does not pay for wider codes, not only when it is full.
+  Coder(std::uint32_t minCodeSize, bool early, std::uint32_t* slots, std::uint16_t* runLength,
+        std::uint16_t* runCodes, std::uint8_t* packed)
+      : m_(minCodeSize), early_(early), clear_(1u << minCodeSize), slots_(slots), runLength_(runLength), runCodes_(runCodes),
         writer_(packed) {
     for (std::uint32_t p = 0; p < clear_; ++p) runCodes_[p << 12 | 1] = static_cast<std::uint16_t>(p);
     Restart();
@@ -109,14 +110,15 @@ class Coder {
   }
 
   std::uint8_t* Encode(const std::uint8_t* px, const std::uint8_t* end) {
+    since_ = px;
     if (px != end) {
       std::uint32_t prefix = *px++;
       while (px != end) {
         const std::uint32_t pixel = *px;
         if (pixel == prefix && prefix < clear_) {  // a run starts a string: walked along its chain
           const std::size_t ahead = RunLength(px, end, pixel);
+          prefix = WalkRun(pixel, ahead + 1, px - 1);
           px += ahead;
-          prefix = WalkRun(pixel, ahead + 1);
           continue;
         }
         ++px;
@@ -128,11 +130,12 @@ class Coder {
           prefix = held & 0xFFF;
           continue;
         }
-        Put(prefix);
-        if (next_ < kLastFreeCode) {
-          slots_[s] = key << 12 | next_++;
+        const bool widened = Put(prefix);
+        if (next_ >= kLastFreeCode || (widened && early_ && !Paying(px - 1))) {
+          clearedEarly_ |= next_ < kLastFreeCode;
+          Clear(px - 1);
         } else {
-          ClearFull();
+          slots_[s] = key << 12 | next_++;
         }
         prefix = pixel;
       }
@@ -142,15 +145,28 @@ class Coder {
     return writer_.Flush();
   }
 
+  bool ClearedEarly() const { return clearedEarly_; }
+
  private:
   // Writes a code, then widens the codes once the next free code has reached the current width's
-  // limit (giflib's order: the code that fills a width is still written at it).
-  void Put(std::uint32_t code) {
+  // limit (giflib's order: the code that fills a width is still written at it). True when it
+  // widened them.
+  bool Put(std::uint32_t code) {
     writer_.Put(code, bits_);
-    if (next_ >= widenAt_ && bits_ < kMaxCodeBits) {
-      ++bits_;
-      widenAt_ <<= 1;
-    }
+    if (next_ < widenAt_ || bits_ >= kMaxCodeBits) return false;
+    ++bits_;
+    widenAt_ <<= 1;
+    return true;
+  }
+
+  // Whether the dictionary pays for the wider codes: once it holds a few hundred strings, they
+  // cover, on average, at least as many pixels as codes of the new width cost over codes of the
+  // first width. On noise they cover hardly more than one each, and starting afresh keeps the
+  // codes narrow.
+  bool Paying(const std::uint8_t* at) const {
+    const auto pixels = static_cast<std::uint64_t>(at - since_);
+    const std::uint64_t codes = next_ - (clear_ + 2);
+    return codes < 254 || pixels * (m_ + 1) >= codes * bits_;
   }
 
   void Restart() {
@@ -161,26 +177,28 @@ class Coder {
     widenAt_ = 1u << bits_;
   }
 
-  // The string just written ended at a miss and the dictionary has no room: a clear code, and the
-  // dictionary starts afresh.
-  void ClearFull() {
+  // The string just written ended at a miss, and the dictionary has no room or does not pay for
+  // wider codes: a clear code, and it starts afresh with the pixel at `at`.
+  void Clear(const std::uint8_t* at) {
     Put(clear_);
     Restart();
+    since_ = at;
   }
 
-  // A string starts with n pixels p: greedy matching takes the longest chain string that fits,
-  // writes it and enters it one longer, until the rest fits the chain. Returns the code of the
-  // string the run ends in.
-  std::uint32_t WalkRun(std::uint32_t p, std::size_t n) {
+  // A string starts with n pixels p at `run`: greedy matching takes the longest chain string that
+  // fits, writes it and enters it one longer, until the rest fits the chain. Returns the code of
+  // the string the run ends in.
+  std::uint32_t WalkRun(std::uint32_t p, std::size_t n, const std::uint8_t* run) {
     std::uint16_t* const codes = runCodes_ + (p << 12);
     std::uint32_t chain = runLength_[p];
     while (n > chain) {
       Put(codes[chain]);
       n -= chain;
+      run += chain;
       if (next_ < kLastFreeCode) {
         codes[++chain] = static_cast<std::uint16_t>(next_++);
       } else {
-        ClearFull();
+        Clear(run);
         chain = 1;
       }
     }
@@ -189,6 +207,8 @@ class Coder {
   }
 
   const std::uint32_t m_;
+  const bool early_;
+  bool clearedEarly_ = false;
   const std::uint32_t clear_;
   std::uint32_t* const slots_;
   std::uint16_t* const runLength_;
@@ -197,6 +217,7 @@ class Coder {
   std::uint32_t next_ = 0;
   std::uint32_t bits_ = 0;
   std::uint32_t widenAt_ = 0;
+  const std::uint8_t* since_ = nullptr;  // the first pixel since the dictionary was last cleared
 };
 
 }  // namespace
@@ -212,11 +233,29 @@ void CompactLzwEncoder::Encode(const std::uint8_t* pixels, std::size_t count, st
   if (count > 0 && *std::max_element(pixels, pixels + count) >> m != 0) {
     throw std::invalid_argument("Encode: a pixel does not fit the minimum code size");
   }
-  // Every code stands for at least one pixel and takes at most 12 bits; the clear codes add at
-  // most one per 4,000 codes, and the first clear and the end code two more.
-  std::uint8_t* const packed = tables_->Room(count * 2 + count / 1024 * 2 + 16);
-  Coder coder(m, tables_->slots.get(), tables_->runLength.data(), tables_->runCodes.get(), packed);
-  const auto size = static_cast<std::size_t>(coder.Encode(pixels, pixels + count) - packed);
+  // Every code stands for at least one pixel and takes at most 12 bits, a clear code comes after
+  // 254 codes at the soonest, and the first clear and the end code are two more: 2 bytes a pixel
+  // hold them. Room for two streams: with early clears and, if it made one, without.
+  const std::size_t room = count * 2 + 16;
+  std::uint8_t* packed = tables_->Room(2 * room);
+  const auto encode = [&](bool early, std::uint8_t* to, bool& clearedEarly) {
+    Coder coder(m, early, tables_->slots.get(), tables_->runLength.data(), tables_->runCodes.get(), to);
+    const auto n = static_cast<std::size_t>(coder.Encode(pixels, pixels + count) - to);
+    clearedEarly = coder.ClearedEarly();
+    return n;
+  };
+  bool clearedEarly = false;
+  std::size_t size = encode(true, packed, clearedEarly);
+  if (clearedEarly) {
+    // Never larger than clearing only when full, the way giflib does: that stream is kept when it
+    // is smaller after all.
+    bool unused = false;
+    const std::size_t plain = encode(false, packed + room, unused);
+    if (plain <= size) {
+      packed += room;
+      size = plain;
+    }
+  }
 
   out.push_back(static_cast<std::uint8_t>(m));
   const std::size_t blocks = (size + 254) / 255;

@@ -90,6 +90,16 @@ bool LosslessConfig(WebPConfig& config) {
   return WebPValidateConfig(&config) != 0;
 }
 
+// Sets the alpha flag of the extended header (VP8X, bytes 12 to 29 of the file). libwebp sets it
+// from the frames' own pixels, but a frame smaller than the canvas leaves the rest of it
+// transparent, and a decoder that sees no alpha flag shows that part opaque.
+void MarkAlpha(WebPData& data) {
+  constexpr std::size_t kFlags = 20;
+  if (data.size > kFlags && std::memcmp(data.bytes + 12, "VP8X", 4) == 0) {
+    const_cast<std::uint8_t*>(data.bytes)[kFlags] |= 0x10;
+  }
+}
+
 struct AnimEncoderDeleter {
   void operator()(WebPAnimEncoder* e) const { WebPAnimEncoderDelete(e); }
 };
@@ -141,8 +151,9 @@ std::string WebpAnimationProblem(const SprHeader& header, const FrameSource& fra
     largest = std::max(largest, std::int64_t{shape.width} * shape.height);
   }
   if (width == 0) return "no frame has pixels to show";
-  // Every frame is given to the encoder as a whole canvas of colours.
-  if (width * height > 4 * largest + 65536) {
+  // Every frame is given to the encoder as a whole canvas of colours: up to 64 MB of them, or
+  // four times the largest frame's.
+  if (width * height > 4 * largest + (std::int64_t{1} << 24)) {
     return "the frames' shapes differ too much for one WebP canvas of " + std::to_string(width) + " x " +
            std::to_string(height) + " pixels";
   }
@@ -161,6 +172,8 @@ std::string WriteWebpAnimation(const SprHeader& header, const FrameSource& frame
     width = std::max(width, shape.width);
     height = std::max(height, shape.height);
   }
+  bool bare = false;  // a frame leaves part of the canvas transparent
+  for (std::int32_t f = 0; f < n; ++f) bare |= frames.Shape(f).width < width || frames.Shape(f).height < height;
   const auto colours = ArgbColours(*PaletteRgbTable(header.Palette), opaque);
 
   WebPAnimEncoderOptions options;
@@ -212,6 +225,7 @@ std::string WriteWebpAnimation(const SprHeader& header, const FrameSource& frame
       !WebPAnimEncoderAssemble(encoder.get(), &data)) {
     return std::string("the WebP encoder failed: ") + WebPAnimEncoderGetError(encoder.get());
   }
+  if (bare) MarkAlpha(data);
   sink(std::span<const std::uint8_t>(data.bytes, data.size));
   WebPDataClear(&data);
   return {};
