@@ -16,9 +16,9 @@ namespace pellmire {
 
 namespace {
 
-// The encoder's effort, chosen by measurement on sprites (docs/converter.md): method 4 of 0-6 and
+// The encoder's effort, chosen by measurement on sprites (docs/converter.md): method 5 of 0-6 and
 // quality 75 of 0-100, which for lossless files is effort too, not loss.
-constexpr int kMethod = 4;
+constexpr int kMethod = 5;
 constexpr float kQuality = 75;
 
 std::string NoPaletteReason(const SprHeader& header) {
