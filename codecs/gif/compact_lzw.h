@@ -10,6 +10,9 @@
 //   - strings are matched greedily, longest first, across row ends;
 //   - data goes out in sub-blocks of 255 bytes, the last one partly filled, then a 0 terminator.
 // That is the stream giflib's EGifPutLine writes for the same pixels and code size, byte for byte.
+// Where the dictionary does not pay for wider codes (noise), a clear code comes earlier, as the
+// codes are about to widen; the image is then also encoded giflib's way and the smaller stream
+// kept, so no image is ever larger than giflib's.
 //
 // The dictionary is a hash table of (prefix code, pixel) keys with their codes, 32 KiB, which
 // stays in L1 cache; a run of one pixel value, the commonest thing in a sprite, is walked by its
