@@ -1,4 +1,5 @@
-// EncodeImage against giflib's encoder (EGifPutLine into memory) and against the literal model,
+// EncodeImage and the compact forms' LZW encoder against giflib's encoder (EGifPutLine into memory,
+// the same standard LZW as the compact encoder's, and at 8 bits, its code size) and the literal model,
 // on the same frames: every benchmark goes through many distinct frames in turn (a generated
 // sprite of 300 sprite-like frames, larger sprite-like frames, noise, flat pictures), one frame
 // an iteration, so that no figure comes from a processor that has learnt one grid. Throughput
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "bench/bench_grids.h"
+#include "codecs/gif/compact_lzw.h"
 #include "codecs/gif/gif_encoder.h"
 #include "tools/literal_gif_encoder.h"
 
@@ -67,6 +69,17 @@ void BM_EncodeImage(benchmark::State& state, FrameSet set) {
   });
 }
 
+void BM_CompactLzw(benchmark::State& state, FrameSet set) {
+  CompactLzwEncoder lzw;
+  Bytes out;
+  EachFrame(state, set, [&](const Grid& g) {
+    out.clear();
+    lzw.Encode(g.cells.data(), g.cells.size(), 8, out);
+    benchmark::DoNotOptimize(out.data());
+    return out.size();
+  });
+}
+
 void BM_LiteralModel(benchmark::State& state, FrameSet set) {
   model::LiteralGifEncoder m;
   Bytes out;
@@ -114,6 +127,7 @@ void BM_Giflib(benchmark::State& state, FrameSet set) {
 
 #define PELLMIRE_FRAME_BENCHES(set)                                             \
   BENCHMARK_CAPTURE(BM_EncodeImage, set, FrameSet::set);                        \
+  BENCHMARK_CAPTURE(BM_CompactLzw, set, FrameSet::set);                         \
   BENCHMARK_CAPTURE(BM_Giflib, set, FrameSet::set);                             \
   BENCHMARK_CAPTURE(BM_LiteralModel, set, FrameSet::set)->Unit(benchmark::kMillisecond)
 

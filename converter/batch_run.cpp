@@ -68,6 +68,8 @@ std::string ConvertOne(const InputFile& input, const ConverterCommand& cmd, std:
   GifEncoderState gif;  // fresh for every input, as a run of the one-file form would be
   ExportJob job{cmd.form, path, cmd.frame, header.Count};
   job.png = cmd.png;
+  job.compact = cmd.compact;
+  job.timing = cmd.timing;
   job.threads = threads;
   job.filesOnWorkers = true;
   job.batch = &batch;

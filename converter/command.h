@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "codecs/animation_timing.h"
 #include "codecs/png/png_frames.h"
 #include "export/export_forms.h"
 #include "sprite/spr_reader.h"
@@ -36,6 +37,8 @@ struct ConverterCommand {
 
   // How.
   PngOptions png{};
+  bool compact = false;      // --compact: the GIF forms written small
+  AnimationTiming timing{};  // --delay, --fps, --loop
   std::int32_t threads = 0;  // -j; 0 until the program puts the CPUs available there
   bool quiet = false;        // -q: print only errors
   std::uint64_t maxDecoded = kDefaultMaxDecoded;  // --max-decoded: the reader's budget of decoded bytes

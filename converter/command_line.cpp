@@ -61,6 +61,34 @@ bool IsPngForm(ExportForm form) {
   return w == FormWriter::Png || w == FormWriter::PngSheet;
 }
 
+bool IsWebpForm(ExportForm form) {
+  const FormWriter w = FormInfo(form).writer;
+  return w == FormWriter::Webp || w == FormWriter::AnimationWebp;
+}
+
+bool IsGifForm(ExportForm form) {
+  const FormWriter w = FormInfo(form).writer;
+  return w == FormWriter::Gif89a || w == FormWriter::Gif87a || w == FormWriter::AnimationTransparent ||
+         w == FormWriter::AnimationOpaque;
+}
+
+bool IsAnimation(ExportForm form) {
+  const FormWriter w = FormInfo(form).writer;
+  return w == FormWriter::AnimationTransparent || w == FormWriter::AnimationOpaque || w == FormWriter::AnimationWebp;
+}
+
+// The options of an animation's timing: each at most once, --delay or --fps, for the animations.
+Problem CheckTiming(const CommandDraft& d) {
+  for (const char* name : {"--delay", "--fps", "--loop"}) {
+    if (d.Count(name) > 1) return std::string(name) + " given twice";
+    if (d.Has(name) && !IsAnimation(d.cmd.form)) {
+      return std::string(name) + " applies to the animations anim-transparent, anim-opaque and anim-webp only";
+    }
+  }
+  if (d.Has("--delay") && d.Has("--fps")) return "--delay and --fps both set the pace: give one";
+  return {};
+}
+
 Problem ResolveThumbnail(CommandDraft& d) {
   for (const CommandDraft::Given& g : d.given) {
     if (g.option->name != "--thumbnail") return g.spelled + " does not apply to --thumbnail";
@@ -91,9 +119,12 @@ Problem ResolveExport(CommandDraft& d, bool noArguments) {
     return "--frame applies to the single-frame forms bmp, gif89a, gif87a and png only";
   }
   const bool scale = d.Has("--scale");
-  if ((scale || cmd.png.opaque) && !IsPngForm(cmd.form)) {
-    return std::string(scale ? "--scale" : "--opaque") + " applies to the PNG forms only";
+  if (scale && !IsPngForm(cmd.form)) return "--scale applies to the PNG forms only";
+  if (cmd.png.opaque && !IsPngForm(cmd.form) && !IsWebpForm(cmd.form)) {
+    return "--opaque applies to the PNG and WebP forms only";
   }
+  if (cmd.compact && !IsGifForm(cmd.form)) return "--compact applies to the GIF forms only";
+  if (Problem p = CheckTiming(d)) return p;
   if (cmd.nulSeparated && cmd.filesFrom.empty()) return "-0 applies to --files-from only";
   if (!cmd.filesFrom.empty() && cmd.outDir.empty()) return "--files-from needs --out-dir";
   if (!cmd.outDir.empty()) {
@@ -104,8 +135,7 @@ Problem ResolveExport(CommandDraft& d, bool noArguments) {
   if (cmd.operands.size() != 2 || cmd.operands[0].empty() || cmd.operands[1].empty()) {
     return "give one input sprite and one output file, or --out-dir DIR and the inputs";
   }
-  if (cmd.operands[1] == "-" && form.scope != FormScope::OneFrame && form.writer != FormWriter::AnimationTransparent &&
-      form.writer != FormWriter::AnimationOpaque) {
+  if (cmd.operands[1] == "-" && form.scope != FormScope::OneFrame && !IsAnimation(cmd.form)) {
     return std::string("the form ") + form.name + " writes more than one file: it cannot go to standard output";
   }
   cmd.mode = ConverterMode::OneFile;

@@ -36,6 +36,8 @@ int RunExport(const ConverterCommand& cmd, std::ostream& out, std::ostream& err)
   GifEncoderState gif;
   ExportJob job{cmd.form, output, cmd.frame, header.Count};
   job.png = cmd.png;
+  job.compact = cmd.compact;
+  job.timing = cmd.timing;
   job.threads = threads;
   job.filesOnWorkers = true;
   // "-" is standard output (the one file of a form that writes one file), written in place as

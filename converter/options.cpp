@@ -67,6 +67,30 @@ Problem ApplyScale(CommandDraft& d, const std::string& value) {
   return {};
 }
 
+// A whole number from `low` to `high` for option `name`, or the problem.
+Problem NumberIn(const std::string& value, const char* name, std::int32_t low, std::int32_t high, std::int32_t& to) {
+  const auto n = ParseNumber(value);
+  if (!n || *n < low || *n > high) {
+    std::string problem = name;
+    problem += " needs a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+    return problem + ", not " + Quoted(value);
+  }
+  to = *n;
+  return {};
+}
+
+Problem ApplyDelay(CommandDraft& d, const std::string& value) {
+  return NumberIn(value, "--delay", 1, kMaxDelay, d.cmd.timing.delay);
+}
+
+Problem ApplyFps(CommandDraft& d, const std::string& value) {
+  return NumberIn(value, "--fps", 1, kMaxFps, d.cmd.timing.fps);
+}
+
+Problem ApplyLoop(CommandDraft& d, const std::string& value) {
+  return NumberIn(value, "--loop", 0, kMaxLoop, d.cmd.timing.loop);
+}
+
 Problem ApplyMaxDecoded(CommandDraft& d, const std::string& value) {
   const auto size = ParseByteSize(value);
   if (!size) return "--max-decoded needs a size such as 1G or 512M, not " + Quoted(value);
@@ -110,7 +134,12 @@ const std::array kOptions = {
            Set<&ConverterCommand::nulSeparated>},
     Option{"--jobs", 'j', "N", "convert with N threads (default: the CPUs available)", ApplyJobs},
     Option{"--scale", 0, "N", "enlarge PNG output N times, 1 to 16 (default 1)", ApplyScale},
-    Option{"--opaque", 0, "", "PNG: keep palette index 0 visible instead of transparent", SetOpaque},
+    Option{"--opaque", 0, "", "PNG and WebP: keep palette index 0 visible instead of transparent", SetOpaque},
+    Option{"--compact", 0, "", "GIF forms: the same pictures in far fewer bytes (standard LZW, the\n"
+           "colours used, animations as the rectangles that change)", Set<&ConverterCommand::compact>},
+    Option{"--delay", 0, "CS", "animations: each frame shows CS hundredths of a second (default 100)", ApplyDelay},
+    Option{"--fps", 0, "N", "animations: N frames a second, 1 to 100, instead of --delay", ApplyFps},
+    Option{"--loop", 0, "N", "animations: play N times in all, 0 forever (default 0)", ApplyLoop},
     Option{"--max-decoded", 0, "SIZE",
            "refuse a sprite whose frames would take more than SIZE bytes of memory\n"
            "(units K, M, G of 1024; default 1G); it also bounds what an export writes",

@@ -1,5 +1,5 @@
 // The export forms in one table: the dialog's eight entries (in their filter order) and the
-// converter's own PNG forms. The dialog's filter string, the dispatch in WriteExport, the
+// converter's own PNG and WebP forms. The dialog's filter string, the dispatch in WriteExport, the
 // converter's form names and its usage text are all read from this table, so a form is added
 // in one place.
 #pragma once
@@ -7,8 +7,6 @@
 #include <array>
 #include <string>
 #include <string_view>
-
-
 
 namespace pellmire {
 
@@ -25,13 +23,15 @@ enum class ExportForm : int {
   Png = 9,
   AllPng = 10,
   SheetPng = 11,
+  Webp = 12,
+  AnimatedWebp = 13,
 };
 
 // What a form writes: frame K, every frame as numbered files, or every frame in one file.
 enum class FormScope { OneFrame, EveryFrame, OneFile };
 
 // How each image is made.
-enum class FormWriter { Bmp, Gif89a, Gif87a, AnimationTransparent, AnimationOpaque, Png, PngSheet };
+enum class FormWriter { Bmp, Gif89a, Gif87a, AnimationTransparent, AnimationOpaque, Png, PngSheet, Webp, AnimationWebp };
 
 struct ExportFormInfo {
   ExportForm form;
@@ -44,7 +44,7 @@ struct ExportFormInfo {
   const char* help;         // the converter's usage line
 };
 
-inline constexpr std::array<ExportFormInfo, 11> kExportForms = {{
+inline constexpr std::array<ExportFormInfo, 13> kExportForms = {{
     {ExportForm::Bitmap, "Bitmap ", "*.bmp", "bmp", FormScope::OneFrame, FormWriter::Bmp, ".bmp",
      "frame K as an 8-bit BMP file"},
     {ExportForm::GifTransparent, "Gif Transparent (GIF89a)", "*.gif", "gif89a", FormScope::OneFrame,
@@ -68,6 +68,10 @@ inline constexpr std::array<ExportFormInfo, 11> kExportForms = {{
      "every frame as numbered PNG files (-01.png, ...)"},
     {ExportForm::SheetPng, nullptr, "*.png", "sheet-png", FormScope::OneFile, FormWriter::PngSheet, ".png",
      "every frame in one PNG sheet, with a JSON file of where each frame lies"},
+    {ExportForm::Webp, nullptr, "*.webp", "webp", FormScope::OneFrame, FormWriter::Webp, ".webp",
+     "frame K as a lossless WebP file, index 0 transparent"},
+    {ExportForm::AnimatedWebp, nullptr, "*.webp", "anim-webp", FormScope::OneFile, FormWriter::AnimationWebp, ".webp",
+     "all frames in one looping lossless WebP animation, index 0 transparent"},
 }};
 
 const ExportFormInfo& FormInfo(ExportForm form);

@@ -1,7 +1,9 @@
 #include "export/still_files.h"
 
 #include "codecs/bmp/bmp_file.h"
+#include "codecs/gif/compact_gif_files.h"
 #include "codecs/gif/gif_files.h"
+#include "codecs/webp/webp_files.h"
 #include "sprite/frame_source.h"
 
 namespace pellmire {
@@ -15,6 +17,8 @@ std::string StillFileProblem(FormWriter writer, const SprHeader& header, const S
       return StillGifProblem(header, ShapeOf(frame));
     case FormWriter::Png:
       return {};
+    case FormWriter::Webp:
+      return StillWebpProblem(header, ShapeOf(frame));
     default:
       return "not a form of one frame";
   }
@@ -31,9 +35,17 @@ std::string MakeStillFile(FormWriter writer, GifEncoderState& gif, const SprHead
       return {};
     case FormWriter::Gif89a:
     case FormWriter::Gif87a: {
-      const auto bytes = FrameGifBytes(gif, header, frame, writer == FormWriter::Gif89a, why);
+      const bool transparent = writer == FormWriter::Gif89a;
+      const auto bytes = options.compactGif ? CompactFrameGifBytes(header, frame, transparent, why)
+                                            : FrameGifBytes(gif, header, frame, transparent, why);
       if (!bytes) return why;
-      counted = true;
+      counted = !options.compactGif;
+      sink(*bytes);
+      return {};
+    }
+    case FormWriter::Webp: {
+      const auto bytes = FrameWebpBytes(header, frame, options.png.opaque, why);
+      if (!bytes) return why;
       sink(*bytes);
       return {};
     }

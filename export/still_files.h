@@ -19,6 +19,7 @@ struct StillOptions {
   PngOptions png{};
   PngDeflate deflate = PngDeflate::OneStream;
   std::int32_t threads = 1;  // for the PNG compressor in pieces
+  bool compactGif = false;   // the GIF writers' compact files, which take no image count
 };
 
 // Why the frame cannot be a file of this writer, found before a file is opened or anything is

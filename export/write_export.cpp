@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "codecs/gif/compact_gif_files.h"
 #include "codecs/gif/gif_files.h"
 #include "codecs/gif/gif_in_order.h"
+#include "codecs/webp/webp_files.h"
 #include "export/batch_file_name.h"
 #include "export/sheet_files.h"
 #include "export/still_files.h"
@@ -47,7 +49,7 @@ WriteResult WriteCurrent(GifEncoderState& gif, const SprHeader& header, const Fr
       return;
     }
     bool counted = false;
-    const StillOptions options{job.png, PngDeflate::Pieces, job.threads};
+    const StillOptions options{job.png, PngDeflate::Pieces, job.threads, job.compact};
     const std::string failed = MakeStillFile(writer, gif, header, frame, options, SinkOf(file), counted);
     result = failed.empty() ? file.Commit() : WriteResult::Failure(job.path, failed);
   });
@@ -77,7 +79,7 @@ WriteResult WriteBatch(GifEncoderState& gif, const SprHeader& header, const Fram
     pixels += p;
     largest = std::max(largest, p);
   }
-  const StillOptions options{job.png, PngDeflate::OneStream, 1};
+  const StillOptions options{job.png, PngDeflate::OneStream, 1, job.compact};
   WriteResult failure = WriteResult::Success(job.path);
   const auto make = [&](GifEncoderState& state, std::int32_t i, Piece& piece) {
     const std::string missing = frames.With(i, [&](const SprFrame& frame) {
@@ -121,8 +123,22 @@ WriteResult WriteAnimation(GifEncoderState& gif, const SprHeader& header, const 
   if (!file.ok()) return file.Commit();
   // A failed write sticks in the file and is reported by Commit; the frames are still encoded,
   // so the image count moves on the same whether the disk took them or not.
-  why = WriteGifAnimation(gif, *plan, frames, transparent, yield, job.threads, SinkOf(file));
+  why = job.compact ? WriteCompactGifAnimation(*plan, frames, transparent, job.timing, yield, job.threads, SinkOf(file))
+                    : WriteGifAnimation(gif, *plan, frames, transparent, yield, job.threads, SinkOf(file), job.timing);
   if (!why.empty()) return WriteResult::Failure(job.path, why);  // the file is not put in place
+  return file.Commit();
+}
+
+WriteResult WriteWebpAnimationFile(const SprHeader& header, const FrameSource& frames, const ExportJob& job,
+                                   const std::function<void()>& yield) {
+  if (std::string why = WebpAnimationProblem(header, frames, job.count); !why.empty()) {
+    return WriteResult::Failure(job.path, why);
+  }
+  ReplacingFile file(job.path, job.batch);
+  if (!file.ok()) return file.Commit();
+  const std::string why =
+      WriteWebpAnimation(header, frames, job.count, job.png.opaque, job.timing, yield, job.threads, SinkOf(file));
+  if (!why.empty()) return WriteResult::Failure(job.path, why);
   return file.Commit();
 }
 
@@ -147,6 +163,9 @@ WriteResult WriteExport(GifEncoderState& gif, const SprHeader& header, const Fra
   }
   if (info.writer == FormWriter::PngSheet) {
     return SaveSheet(header, frames, job.count, job.png, job.path, written, job.threads, job.batch);
+  }
+  if (info.writer == FormWriter::AnimationWebp) {
+    return Reported(WriteWebpAnimationFile(header, frames, job, yield), written);
   }
   return Reported(WriteAnimation(gif, header, frames, job, info.writer == FormWriter::AnimationTransparent, yield),
                   written);

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "codecs/animation_timing.h"
 #include "codecs/gif/gif_encoder.h"
 #include "codecs/png/png_frames.h"
 #include "export/export_forms.h"
@@ -24,6 +25,10 @@ struct ExportJob {
   std::int32_t currentFrame = 1;  // K, 1-based: the frame the single-frame forms write
   std::int32_t count = 0;         // frames the batch and animated forms write (the ExportCount)
   PngOptions png{};
+  // The GIF forms written small (compact_gif_files.h): the same pictures, fewer bytes.
+  bool compact = false;
+  // The animations' frame delay and loop count.
+  AnimationTiming timing{};
   // Threads that encode frames side by side; the bytes never depend on it.
   std::int32_t threads = 1;
   // Numbered files are written by the thread that made them, not in frame order by the calling

@@ -1,11 +1,13 @@
 // Fuzz target: whatever the reader accepts, written as BMP, still GIF (both kinds) and animated GIF,
-// and through one of the eight export forms.
+// plain and compact, as WebP, and through one of the eight export forms.
 //
 // The writers run their whole file path against an in-memory file layer. Every BMP's headers,
 // palette and pixel data are checked byte for byte against its frame; every GIF is read back
 // with giflib and compared pixel by pixel with the frame's grid. A frame must give the same GIF
 // before and after drawing widened its Width, a frame too wide for GIF must be refused with a
-// reason, and nothing may stay open or leave a temporary file.
+// reason, and nothing may stay open or leave a temporary file. The compact GIF files must show, frame
+// by frame as giflib decodes them and GIF89a composites them, the plain files' pictures; a WebP
+// file must decode (libwebp) to the frame's size, or be refused with a reason.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +18,11 @@
 #include <vector>
 
 #include "codecs/bmp/bmp_file.h"
+#include <webp/decode.h>
+
+#include "codecs/gif/compact_gif_files.h"
 #include "codecs/gif/gif_files.h"
+#include "codecs/webp/webp_files.h"
 #include "export/batch_file_name.h"
 #include "export/export_forms.h"
 #include "export/write_export.h"
@@ -182,10 +188,72 @@ void CheckAnimatedGif(GifEncoderState& gif, MemoryFileLayer& files, const SprHea
     screenH = std::max<std::int64_t>(screenH, f.Height);
     const DecodedImage& image = decoded.images[static_cast<std::size_t>(k)];
     CheckImage(f, image);
-    PELLMIRE_REQUIRE(image.hasControl && image.delay == kAnimationDelay);
+    PELLMIRE_REQUIRE(image.hasControl && image.delay == kDefaultDelay);
     PELLMIRE_REQUIRE(image.transparent == (transparent ? 0 : -1));
   }
   PELLMIRE_REQUIRE(decoded.width == screenW && decoded.height == screenH);
+}
+
+// The pictures a decoder shows, one per image: indexes, 256 where nothing is drawn.
+std::vector<std::vector<std::uint16_t>> Composite(const DecodedGif& gif) {
+  std::vector<std::uint16_t> canvas(static_cast<std::size_t>(gif.width) * static_cast<std::size_t>(gif.height), 256);
+  std::vector<std::vector<std::uint16_t>> shown;
+  for (const DecodedImage& image : gif.images) {
+    PELLMIRE_REQUIRE(image.left + image.width <= gif.width && image.top + image.height <= gif.height);
+    PELLMIRE_REQUIRE(image.disposal == 0 || image.disposal == 1 || image.disposal == 2);
+    const auto at = [&](int x, int y) {
+      return static_cast<std::size_t>(image.top + y) * static_cast<std::size_t>(gif.width) + static_cast<std::size_t>(image.left + x);
+    };
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        const std::uint8_t p = image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)];
+        PELLMIRE_REQUIRE(p < gif.colorCount);
+        if (p != image.transparent) canvas[at(x, y)] = p;
+      }
+    }
+    shown.push_back(canvas);
+    if (image.disposal == 2) {
+      for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) canvas[at(x, y)] = 256;
+      }
+    }
+  }
+  return shown;
+}
+
+// The compact files against the plain ones, and the WebP files of small sprites.
+void CheckCompactAndWebp(GifEncoderState& gif, const SprHeader& header, const SprFrames& frames, std::int32_t count,
+                         bool transparent) {
+  std::string why;
+  const MemoryFrames source(frames);
+  const auto plain = AnimatedGifBytes(gif, header, source, count, transparent, 1, why);
+  const auto compact = CompactAnimatedGifBytes(header, source, count, transparent, {}, 2, why);
+  PELLMIRE_REQUIRE(plain.has_value() && compact.has_value());
+  PELLMIRE_REQUIRE(Composite(Decode(*compact)) == Composite(Decode(*plain)));
+  std::int64_t cells = 0;
+  for (std::int32_t k = 0; k < count; ++k) {
+    const SprFrame& f = frames[static_cast<std::size_t>(k)];
+    cells += Cells(f);
+    const auto still = CompactFrameGifBytes(header, f, transparent, why);
+    PELLMIRE_REQUIRE(still.has_value());
+    const DecodedGif decoded = Decode(*still);
+    PELLMIRE_REQUIRE(decoded.images.size() == 1 && decoded.version == (transparent ? "GIF89a" : "GIF87a"));
+    CheckImage(f, decoded.images[0]);
+  }
+  if (cells > 4096) return;  // libwebp's effort on large frames would only measure its speed
+  for (std::int32_t k = 0; k < count; ++k) {
+    const SprFrame& f = frames[static_cast<std::size_t>(k)];
+    const auto webp = FrameWebpBytes(header, f, !transparent, why);
+    PELLMIRE_REQUIRE(webp.has_value() == StillWebpProblem(header, ShapeOf(f)).empty());
+    if (!webp) continue;
+    int w = 0, h = 0;
+    PELLMIRE_REQUIRE(WebPGetInfo(webp->data(), webp->size(), &w, &h) && w == f.Width && h == f.Height);
+  }
+  Bytes animation;
+  const std::string problem = WebpAnimationProblem(header, source, count);
+  why = WriteWebpAnimation(header, source, count, !transparent, {}, {}, 2, AppendTo(animation));
+  PELLMIRE_REQUIRE(why == problem);
+  PELLMIRE_REQUIRE(why.empty() == !animation.empty());
 }
 
 // The export forms as the Export command runs them. The form, the chosen name and the current
@@ -286,6 +354,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // The two ignored header bytes choose the animation's transparency, so the fuzzer steers it.
   CheckAnimatedGif(gif, files, header, frames, affordable, (data[6] & 1) != 0);
+  CheckCompactAndWebp(gif, header, frames, affordable, (data[6] & 1) != 0);
   CheckExportForm(gif, files, header, frames, affordable, data[6], data[7]);
   return 0;
 }

@@ -3,20 +3,24 @@
 # has them all it returns at once without touching apt.
 #   scripts/install-deps.sh JOB...   JOB: run (build and start the viewer), test (build and run
 #                                    every test), bench, fuzz, screenshot, desktop (the
-#                                    desktop tests' programs; part of test)
+#                                    desktop tests' programs; part of test), browser (Chromium
+#                                    and Node, and tests/browser's npm packages; part of test)
 set -euo pipefail
 
 job_packages() {
   case "$1" in
     run)  # a compiler, CMake, Qt 6 Widgets, libpng and zlib; the viewer's font where Trebuchet MS is
           # missing (Nimbus Sans: DejaVu Sans is too wide for the " Export " caption)
-      echo build-essential cmake ninja-build pkg-config qt6-base-dev libgl1-mesa-dev libpng-dev zlib1g-dev
+      echo build-essential cmake ninja-build pkg-config qt6-base-dev libgl1-mesa-dev libpng-dev zlib1g-dev libwebp-dev
       echo fonts-urw-base35 fonts-dejavu-core ;;
     test)  # GoogleTest for the pure code; giflib, an independent GIF decoder, reads files back;
            # the viewer under a virtual X server, driven by real key events and grabbed by ImageMagick
       job_packages run
       job_packages desktop
+      job_packages browser
       echo libgtest-dev libgif-dev
+      # the compact and WebP forms read by ImageMagick, Pillow and libwebp's own tools
+      echo webp
       # the converter's PNG files read back by Pillow; its per-file run under GNU parallel
       echo python3-pil parallel
       echo man-db groff-base  # the manual pages checked as man and groff read them
@@ -32,15 +36,20 @@ job_packages() {
     bench)  # Google Benchmark; giflib is the encoder's peer
       job_packages run
       echo libbenchmark-dev libgif-dev
-      # bench/converter_bench.sh: ImageMagick and Pillow as the converter's peers
-      echo imagemagick python3-pil ;;
+      # bench/converter_bench.sh: ImageMagick and Pillow as the converter's peers; gifsicle and
+      # img2webp (webp) for the compact and WebP forms
+      echo imagemagick python3-pil gifsicle webp ;;
+    browser)  # headless Chromium driven from Node by Playwright (tests/browser); Debian's npm
+      # where no npm came with Node
+      echo chromium nodejs
+      command -v npm >/dev/null || echo npm ;;
     fuzz)  # libFuzzer and the sanitizers' runtime come with clang
       job_packages run
       echo clang libclang-rt-dev libgif-dev ;;
     screenshot)  # the viewer under a virtual X server
       job_packages run
       echo xvfb xauth ;;
-    *) echo "install-deps.sh: unknown job '$1' (run, test, bench, fuzz, screenshot, desktop)" >&2; return 1 ;;
+    *) echo "install-deps.sh: unknown job '$1' (run, test, bench, fuzz, screenshot, desktop, browser)" >&2; return 1 ;;
   esac
 }
 
@@ -52,11 +61,26 @@ for job in "$@"; do
   packages+=("${more[@]}")
 done
 
+# tests/browser's npm packages, pinned by its package-lock.json, with no browser download.
+npm_packages() {
+  local dir
+  dir="$(cd "$(dirname "$0")/.." && pwd)/tests/browser"
+  [ -d "$dir/node_modules/playwright-core" ] && return 0
+  command -v npm >/dev/null || return 0
+  echo "Installing tests/browser's npm packages"
+  (cd "$dir" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --silent)
+}
+wants_npm=0
+for job in "$@"; do case "$job" in test|browser) wants_npm=1 ;; esac; done
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  [ "$wants_npm" -eq 0 ] || npm_packages
+  exit 0
+fi
 # Each package once, in the order first named.
 read -r -a missing <<<"$(printf '%s\n' "${missing[@]}" | awk '!seen[$0]++' | tr '\n' ' ')"
 
@@ -65,3 +89,4 @@ sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+[ "$wants_npm" -eq 0 ] || npm_packages

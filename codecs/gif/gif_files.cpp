@@ -93,11 +93,11 @@ std::optional<GifAnimationPlan> PlanGifAnimation(const SprHeader& header, const 
 
 std::string WriteGifAnimation(GifEncoderState& gif, const GifAnimationPlan& plan, const FrameSource& frames,
                               bool transparent, const std::function<void()>& yield, std::int32_t threads,
-                              const ByteSink& sink) {
+                              const ByteSink& sink, const AnimationTiming& timing) {
   Bytes out;
   PutGifSignature(out, true);
   PutScreenDescriptor(out, plan.screen.width, plan.screen.height, plan.table);
-  PutLoopExtension(out);
+  PutLoopFor(out, timing.loop);
   sink(out);
   const std::uint8_t flags = transparent ? kGifFlagsTransparent : kGifFlagsOpaque;
   std::int64_t pixels = 0, largest = 0;
@@ -108,10 +108,10 @@ std::string WriteGifAnimation(GifEncoderState& gif, const GifAnimationPlan& plan
   std::string why;
   MakeGifInOrder(
       gif, static_cast<std::int32_t>(plan.sizes.size()), ThreadsFor(pixels, largest, threads),
-      [&plan, &frames, flags](GifEncoderState& state, std::int32_t f, Piece& piece) {
+      [&plan, &frames, &timing, flags](GifEncoderState& state, std::int32_t f, Piece& piece) {
         const GifImageSize size = plan.sizes[static_cast<std::size_t>(f)];
         piece.why = frames.With(f, [&](const SprFrame& frame) {
-          PutControlExtension(piece.bytes, flags, kAnimationDelay);
+          PutControlExtension(piece.bytes, flags, static_cast<std::uint16_t>(std::clamp(FrameDelayCs(timing, f), 0, kMaxDelay)));
           PutImage(state, frame, size, piece.bytes);
           piece.counted = true;
         });

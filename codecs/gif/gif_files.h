@@ -4,7 +4,8 @@
 // Still file: "GIF89a" (index 0 transparent) or "GIF87a", screen descriptor and colour table,
 // the control extension (GIF89a only), the image descriptor, the image data, the trailer 3B.
 // Animation: "GIF89a", screen descriptor and colour table, the loop extension, then per frame a
-// control extension (delay one second), an image descriptor at 0, 0 and the image data; 3B.
+// control extension (delay one second unless timed otherwise), an image descriptor at 0, 0 and
+// the image data; 3B.
 //
 // The image is the frame's working width wide (FrameStride), so it carries the frame's row
 // padding as index 0 at its right end.
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "codecs/animation_timing.h"
 #include "codecs/byte_sink.h"
 #include "codecs/gif/gif_encoder.h"
 #include "codecs/gif/gif_records.h"
@@ -23,8 +25,6 @@
 #include "sprite/spr_records.h"
 
 namespace pellmire {
-
-inline constexpr std::uint16_t kAnimationDelay = 100;  // hundredths of a second per frame
 
 // Why the frame cannot be a still GIF (no palette, a size GIF cannot hold), or "". Checked before
 // a file is opened or anything is encoded.
@@ -59,9 +59,10 @@ std::optional<GifAnimationPlan> PlanGifAnimation(const SprHeader& header, const 
 //
 // With `threads` above 1 the frames are encoded side by side on other threads and written in
 // order; the bytes, and the image count `gif` ends with, are those of encoding them one by one.
+// `timing` sets each frame's delay and the loop count (its default: one second, forever).
 std::string WriteGifAnimation(GifEncoderState& gif, const GifAnimationPlan& plan, const FrameSource& frames,
                               bool transparent, const std::function<void()>& yield, std::int32_t threads,
-                              const ByteSink& sink);
+                              const ByteSink& sink, const AnimationTiming& timing = {});
 
 // The whole animation of elements 0 to count - 1 in memory; empty, with `why`, when it cannot be
 // made.

@@ -132,5 +132,45 @@ TEST(ConverterArgs, ProblemsAndTheirHints) {
   }
 }
 
+// --compact, --delay, --fps and --loop, and --opaque for WebP: where each applies, what it sets.
+TEST(ConverterArgs, CompactTimingAndWebpOptions) {
+  UsageError error;
+  auto cmd = ParseCommand({"--form", "anim-opaque", "--compact", "--fps", "8", "--loop", "3", "a.spr", "-"}, error);
+  ASSERT_TRUE(cmd) << error.problem;
+  EXPECT_TRUE(cmd->compact);
+  EXPECT_EQ(cmd->timing.fps, 8);
+  EXPECT_EQ(cmd->timing.loop, 3);
+  EXPECT_EQ(cmd->timing.delay, kDefaultDelay);
+  cmd = ParseCommand({"--form", "anim-webp", "--opaque", "--delay=7", "a.spr", "-"}, error);
+  ASSERT_TRUE(cmd) << error.problem;
+  EXPECT_TRUE(cmd->png.opaque);
+  EXPECT_EQ(cmd->timing.delay, 7);
+  EXPECT_FALSE(cmd->compact);
+  for (const char* form : {"gif89a", "gif87a", "all-gif89a", "all-gif87a", "anim-transparent"}) {
+    EXPECT_TRUE(ParseCommand({"--compact", "--form", form, "a.spr", "b.gif"}, error)) << form << error.problem;
+  }
+  EXPECT_TRUE(ParseCommand({"--form", "webp", "--frame", "2", "--opaque", "a.spr", "b.webp"}, error)) << error.problem;
+
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--form", "png", "--compact", "a", "b"}, "--compact applies to the GIF forms only"},
+      {{"--form", "anim-webp", "--compact", "a", "b"}, "--compact applies to the GIF forms only"},
+      {{"--form", "gif89a", "--opaque", "a", "b"}, "--opaque applies to the PNG and WebP forms only"},
+      {{"--form", "gif89a", "--delay", "5", "a", "b"},
+       "--delay applies to the animations anim-transparent, anim-opaque and anim-webp only"},
+      {{"--form", "all-png", "--loop", "2", "a", "b"},
+       "--loop applies to the animations anim-transparent, anim-opaque and anim-webp only"},
+      {{"--form", "anim-webp", "--delay", "5", "--fps", "8", "a", "b"}, "--delay and --fps both set the pace: give one"},
+      {{"--form", "anim-webp", "--loop", "1", "--loop", "2", "a", "b"}, "--loop given twice"},
+      {{"--form", "anim-opaque", "--delay", "0", "a", "b"}, "--delay needs a whole number from 1 to 65535, not \"0\""},
+      {{"--form", "anim-opaque", "--fps", "101", "a", "b"}, "--fps needs a whole number from 1 to 100, not \"101\""},
+      {{"--form", "anim-opaque", "--loop", "-1", "a", "b"}, "--loop needs a whole number from 0 to 65535, not \"-1\""},
+      {{"--form", "sheet-png", "a.spr", "-"}, "the form sheet-png writes more than one file: it cannot go to standard output"},
+  };
+  for (const auto& [args, problem] : cases) {
+    EXPECT_FALSE(ParseCommand(args, error)) << problem;
+    EXPECT_EQ(error.problem, problem);
+  }
+}
+
 }  // namespace
 }  // namespace pellmire::converter

@@ -1,0 +1,274 @@
+#include "codecs/gif/compact_lzw.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <stdexcept>
+
+namespace pellmire {
+
+namespace {
+
+constexpr std::uint32_t kMaxCodeBits = 12;
+constexpr std::uint32_t kLastFreeCode = 4095;  // reaching it clears, as giflib does
+constexpr std::uint32_t kHashBits = 13;
+constexpr std::uint32_t kHashSlots = 1u << kHashBits;
+constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;  // the key of prefix 4095, which is never a prefix
+
+// A slot holds key << 12 | code, the key being prefix << 8 | pixel (20 bits).
+inline std::uint32_t SlotOf(std::uint32_t key) { return (key ^ (key >> 7)) & (kHashSlots - 1); }
+
+// Codes packed least significant bit first into whole bytes, at a pointer into room the caller
+// made: at most 2 bytes a code, 8 more at the end.
+class BitWriter {
+ public:
+  explicit BitWriter(std::uint8_t* at) : at_(at) {}
+
+  void Put(std::uint32_t code, std::uint32_t bits) {
+    acc_ |= std::uint64_t{code} << count_;
+    count_ += bits;
+    if (count_ >= 32) {
+      const auto low = static_cast<std::uint32_t>(acc_);
+      static_assert(std::endian::native == std::endian::little, "the low byte is stored first");
+      std::memcpy(at_, &low, 4);
+      at_ += 4;
+      acc_ >>= 32;
+      count_ -= 32;
+    }
+  }
+
+  // The last bits, the unused ones of the last byte 0; returns the end of the bytes.
+  std::uint8_t* Flush() {
+    for (; count_ > 0; count_ = count_ > 8 ? count_ - 8 : 0) {
+      *at_++ = static_cast<std::uint8_t>(acc_);
+      acc_ >>= 8;
+    }
+    return at_;
+  }
+
+ private:
+  std::uint8_t* at_;
+  std::uint64_t acc_ = 0;
+  std::uint32_t count_ = 0;
+};
+
+// Pixels equal to p from `at` on, up to `end`, eight at a time.
+inline std::size_t RunLength(const std::uint8_t* at, const std::uint8_t* end, std::uint32_t p) {
+  const std::uint64_t pattern = 0x0101010101010101ull * p;
+  const std::uint8_t* i = at;
+  for (; end - i >= 8; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, i, 8);
+    if (const std::uint64_t diff = word ^ pattern; diff != 0) {
+      return static_cast<std::size_t>(i - at) + static_cast<std::size_t>(std::countr_zero(diff)) / 8;
+    }
+  }
+  while (i < end && *i == p) ++i;
+  return static_cast<std::size_t>(i - at);
+}
+
+}  // namespace
+
+std::int32_t MinimumCodeSizeFor(std::uint8_t maxIndex) {
+  return std::max<std::int32_t>(2, static_cast<std::int32_t>(std::bit_width(static_cast<std::uint32_t>(maxIndex))));
+}
+
+struct CompactLzwEncoder::Tables {
+  // (prefix, pixel) -> code, for every string but a pixel repeated.
+  std::unique_ptr<std::uint32_t[]> slots = std::make_unique_for_overwrite<std::uint32_t[]>(kHashSlots);
+  // The strings of one pixel p repeated always form the chain p, pp, ppp, ... up to some length:
+  // runLength[p] of them, the code of p repeated j times at runCodes[p << 12 | j].
+  std::array<std::uint16_t, 256> runLength{};
+  std::unique_ptr<std::uint16_t[]> runCodes = std::make_unique_for_overwrite<std::uint16_t[]>(256 << 12);
+  // The code stream before it is cut into sub-blocks.
+  std::unique_ptr<std::uint8_t[]> packed;
+  std::size_t capacity = 0;
+
+  std::uint8_t* Room(std::size_t bytes) {
+    if (bytes > capacity) {
+      capacity = std::max(bytes, capacity * 2);
+      packed = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+    }
+    return packed.get();
+  }
+};
+
+namespace {
+
+// One image's codes: the dictionary, the code width and the writer.
+class Coder {
+ public:
+  // `early`: clear when the dictionary does not pay for wider codes, not only when it is full.
+  Coder(std::uint32_t minCodeSize, bool early, std::uint32_t* slots, std::uint16_t* runLength,
+        std::uint16_t* runCodes, std::uint8_t* packed)
+      : m_(minCodeSize), early_(early), clear_(1u << minCodeSize), slots_(slots), runLength_(runLength), runCodes_(runCodes),
+        writer_(packed) {
+    for (std::uint32_t p = 0; p < clear_; ++p) runCodes_[p << 12 | 1] = static_cast<std::uint16_t>(p);
+    Restart();
+    Put(clear_);
+  }
+
+  std::uint8_t* Encode(const std::uint8_t* px, const std::uint8_t* end) {
+    since_ = px;
+    if (px != end) {
+      std::uint32_t prefix = *px++;
+      while (px != end) {
+        const std::uint32_t pixel = *px;
+        if (pixel == prefix && prefix < clear_) {  // a run starts a string: walked along its chain
+          const std::size_t ahead = RunLength(px, end, pixel);
+          prefix = WalkRun(pixel, ahead + 1, px - 1);
+          px += ahead;
+          continue;
+        }
+        ++px;
+        const std::uint32_t key = prefix << 8 | pixel;
+        std::uint32_t s = SlotOf(key);
+        std::uint32_t held;
+        while ((held = slots_[s]) != kEmpty && held >> 12 != key) s = (s + 1) & (kHashSlots - 1);
+        if (held != kEmpty) {  // the string goes on
+          prefix = held & 0xFFF;
+          continue;
+        }
+        const bool widened = Put(prefix);
+        if (next_ >= kLastFreeCode || (widened && early_ && !Paying(px - 1))) {
+          clearedEarly_ |= next_ < kLastFreeCode;
+          Clear(px - 1);
+        } else {
+          slots_[s] = key << 12 | next_++;
+        }
+        prefix = pixel;
+      }
+      Put(prefix);
+    }
+    Put(clear_ + 1);
+    return writer_.Flush();
+  }
+
+  bool ClearedEarly() const { return clearedEarly_; }
+
+ private:
+  // Writes a code, then widens the codes once the next free code has reached the current width's
+  // limit (giflib's order: the code that fills a width is still written at it). True when it
+  // widened them.
+  bool Put(std::uint32_t code) {
+    writer_.Put(code, bits_);
+    if (next_ < widenAt_ || bits_ >= kMaxCodeBits) return false;
+    ++bits_;
+    widenAt_ <<= 1;
+    return true;
+  }
+
+  // Whether the dictionary pays for the wider codes: once it holds a few hundred strings, they
+  // cover, on average, at least as many pixels as codes of the new width cost over codes of the
+  // first width. On noise they cover hardly more than one each, and starting afresh keeps the
+  // codes narrow.
+  bool Paying(const std::uint8_t* at) const {
+    const auto pixels = static_cast<std::uint64_t>(at - since_);
+    const std::uint64_t codes = next_ - (clear_ + 2);
+    return codes < 254 || pixels * (m_ + 1) >= codes * bits_;
+  }
+
+  void Restart() {
+    std::fill(slots_, slots_ + kHashSlots, kEmpty);
+    std::fill(runLength_, runLength_ + 256, std::uint16_t{1});
+    next_ = clear_ + 2;
+    bits_ = m_ + 1;
+    widenAt_ = 1u << bits_;
+  }
+
+  // The string just written ended at a miss, and the dictionary has no room or does not pay for
+  // wider codes: a clear code, and it starts afresh with the pixel at `at`.
+  void Clear(const std::uint8_t* at) {
+    Put(clear_);
+    Restart();
+    since_ = at;
+  }
+
+  // A string starts with n pixels p at `run`: greedy matching takes the longest chain string that
+  // fits, writes it and enters it one longer, until the rest fits the chain. Returns the code of
+  // the string the run ends in.
+  std::uint32_t WalkRun(std::uint32_t p, std::size_t n, const std::uint8_t* run) {
+    std::uint16_t* const codes = runCodes_ + (p << 12);
+    std::uint32_t chain = runLength_[p];
+    while (n > chain) {
+      Put(codes[chain]);
+      n -= chain;
+      run += chain;
+      if (next_ < kLastFreeCode) {
+        codes[++chain] = static_cast<std::uint16_t>(next_++);
+      } else {
+        Clear(run);
+        chain = 1;
+      }
+    }
+    runLength_[p] = static_cast<std::uint16_t>(chain);
+    return codes[n];
+  }
+
+  const std::uint32_t m_;
+  const bool early_;
+  bool clearedEarly_ = false;
+  const std::uint32_t clear_;
+  std::uint32_t* const slots_;
+  std::uint16_t* const runLength_;
+  std::uint16_t* const runCodes_;
+  BitWriter writer_;
+  std::uint32_t next_ = 0;
+  std::uint32_t bits_ = 0;
+  std::uint32_t widenAt_ = 0;
+  const std::uint8_t* since_ = nullptr;  // the first pixel since the dictionary was last cleared
+};
+
+}  // namespace
+
+CompactLzwEncoder::CompactLzwEncoder() : tables_(std::make_unique<Tables>()) {}
+CompactLzwEncoder::~CompactLzwEncoder() = default;
+CompactLzwEncoder::CompactLzwEncoder(CompactLzwEncoder&&) noexcept = default;
+CompactLzwEncoder& CompactLzwEncoder::operator=(CompactLzwEncoder&&) noexcept = default;
+
+void CompactLzwEncoder::Encode(const std::uint8_t* pixels, std::size_t count, std::int32_t minCodeSize, Bytes& out) {
+  if (minCodeSize < 2 || minCodeSize > 8) throw std::invalid_argument("Encode: the minimum code size must be 2 to 8");
+  const auto m = static_cast<std::uint32_t>(minCodeSize);
+  if (count > 0 && *std::max_element(pixels, pixels + count) >> m != 0) {
+    throw std::invalid_argument("Encode: a pixel does not fit the minimum code size");
+  }
+  // Every code stands for at least one pixel and takes at most 12 bits, a clear code comes after
+  // 254 codes at the soonest, and the first clear and the end code are two more: 2 bytes a pixel
+  // hold them. Room for two streams: with early clears and, if it made one, without.
+  const std::size_t room = count * 2 + 16;
+  std::uint8_t* packed = tables_->Room(2 * room);
+  const auto encode = [&](bool early, std::uint8_t* to, bool& clearedEarly) {
+    Coder coder(m, early, tables_->slots.get(), tables_->runLength.data(), tables_->runCodes.get(), to);
+    const auto n = static_cast<std::size_t>(coder.Encode(pixels, pixels + count) - to);
+    clearedEarly = coder.ClearedEarly();
+    return n;
+  };
+  bool clearedEarly = false;
+  std::size_t size = encode(true, packed, clearedEarly);
+  if (clearedEarly) {
+    // Never larger than clearing only when full, the way giflib does: that stream is kept when it
+    // is smaller after all.
+    bool unused = false;
+    const std::size_t plain = encode(false, packed + room, unused);
+    if (plain <= size) {
+      packed += room;
+      size = plain;
+    }
+  }
+
+  out.push_back(static_cast<std::uint8_t>(m));
+  const std::size_t blocks = (size + 254) / 255;
+  const std::size_t at = out.size();
+  out.resize(at + size + blocks + 1);
+  std::uint8_t* o = out.data() + at;
+  for (std::size_t from = 0; from < size; from += 255) {
+    const std::size_t n = std::min<std::size_t>(255, size - from);
+    *o++ = static_cast<std::uint8_t>(n);
+    std::memcpy(o, packed + from, n);
+    o += n;
+  }
+  *o = 0;  // block terminator
+}
+
+}  // namespace pellmire
