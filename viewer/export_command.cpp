@@ -23,7 +23,15 @@ bool AgreesToReplace(ExportHost& host, const FileDialogAnswer& answer, std::int3
   return existing.empty() || host.AskToReplace(kExportDialogTitle, ReplaceQuestionText(existing, count));
 }
 
+std::string Grouped(std::int64_t n) {
+  std::string digits = std::to_string(n < 0 ? -n : n);
+  for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+  return n < 0 ? "-" + digits : digits;
+}
+
 }  // namespace
+
+std::string ProgressText(std::int32_t done, std::int32_t total) { return Grouped(done) + " of " + Grouped(total); }
 
 std::vector<int> NumberedDialogEntries() {
   std::vector<int> entries;
@@ -48,9 +56,22 @@ void RunExportCommand(ExportHost& host, GifEncoderState& gif) {
   if (const ExportFormInfo* entry = DialogEntry(answer.FilterIndex)) {
     ExportJob job{entry->form, answer.FileName, host.CurrentFrameNumber(), host.ExportCount()};
     job.threads = static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+    const std::int32_t total = std::max(job.count, 0);
+    std::int32_t done = 0;
+    // Before each frame of an animation; the events run after the progress is shown, so that it
+    // is painted in the same turn.
+    const auto beforeFrame = [&] {
+      host.ShowProgress(done++, total);
+      host.ProcessEvents();
+    };
+    const auto written = [&](const std::string&) {
+      if (entry->scope != FormScope::EveryFrame) return;
+      host.ShowProgress(++done, total);
+      host.BetweenFiles();
+    };
     WriteResult result;
     try {
-      result = WriteExport(gif, host.Header(), host.Frames(), job, [&host] { host.ProcessEvents(); }, {});
+      result = WriteExport(gif, host.Header(), host.Frames(), job, beforeFrame, written);
     } catch (const std::bad_alloc&) {  // reported like any failed write, never an abort
       result = WriteResult::Failure(answer.FileName, "Not enough memory");
     } catch (const std::exception& e) {
