@@ -352,6 +352,8 @@ void MainWindow::ShowProgress(std::int32_t done, std::int32_t total) {
 }
 
 void MainWindow::ShowWarning(const std::string& title, const std::string& text) {
+  // A failed export's warning stands under the busy caption itself, not a count.
+  if (exporting_ && progressShownAt_ >= 0) setWindowTitle(kWritingCaption);
   dialogs_.MsgBox(text, MessageIcon::Warning, title);
 }
 

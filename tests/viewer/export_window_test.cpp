@@ -526,7 +526,7 @@ void ExportWindowTest::playbackDuringAnimatedExport() {
 // Between the numbered files of a batch the window lets events run: playback goes on and the
 // caption counts the files. The frames it draws meanwhile are drawn from copies, so the BMP files
 // (whose width field is the stored Width) are those of an export made with playback stopped, and
-// the drawn frames are widened once the export ends.
+// the drawn frames are widened once the export ends. A warning is shown under the busy caption.
 void ExportWindowTest::playbackAndProgressDuringBatchExport() {
   const std::string sprite = files_.Sprite("batch.spr", SampleFrames());
   const QTemporaryDir dir;
@@ -576,6 +576,15 @@ void ExportWindowTest::playbackAndProgressDuringBatchExport() {
   QCOMPARE(playing.window.Frames()[1].Width, 8);  // drawn during the export, widened after it
   QCOMPARE(playing.window.Frames()[2].Width, 4);
   QCOMPARE(stopped.window.Frames()[1].Width, 6);  // never drawn
+
+  // A failure after the count was shown: the warning stands under the busy caption itself.
+  fs::create_directory(out / "taken-02.bmp");
+  std::vector<std::string> shownUnder;
+  playing.dialogs.WhileOpen = [&] { shownUnder.push_back(playing.Caption()); };
+  playing.Export(out / "taken.bmp", 4);
+  QCOMPARE(shownUnder, (std::vector<std::string>{kAppTitle, kWritingCaption}));  // the dialog, the warning
+  QCOMPARE(playing.dialogs.Messages().back().Title, std::string("Error de escritura"));
+  QVERIFY(playing.Idle());
 }
 
 void ExportWindowTest::writerFailure_data() {
