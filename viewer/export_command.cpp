@@ -23,15 +23,25 @@ bool AgreesToReplace(ExportHost& host, const FileDialogAnswer& answer, std::int3
   return existing.empty() || host.AskToReplace(kExportDialogTitle, ReplaceQuestionText(existing, count));
 }
 
+// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about inserting into and chaining
+// short strings.
 std::string Grouped(std::int64_t n) {
-  std::string digits = std::to_string(n < 0 ? -n : n);
-  for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
-  return n < 0 ? "-" + digits : digits;
+  const std::string digits = std::to_string(n < 0 ? -n : n);
+  std::string text = n < 0 ? "-" : "";
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text.push_back(',');
+    text.push_back(digits[i]);
+  }
+  return text;
 }
 
 }  // namespace
 
-std::string ProgressText(std::int32_t done, std::int32_t total) { return Grouped(done) + " of " + Grouped(total); }
+std::string ProgressText(std::int32_t done, std::int32_t total) {
+  std::string text = Grouped(done);
+  text.append(" of ").append(Grouped(total));
+  return text;
+}
 
 std::vector<int> NumberedDialogEntries() {
   std::vector<int> entries;

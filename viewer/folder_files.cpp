@@ -89,10 +89,16 @@ std::string PlaceInFolder(const std::vector<std::string>& files, const std::stri
   if (it == files.end()) return {};
   const fs::path path(file);
   const fs::path folder = path.parent_path();
-  std::string folderName = folder.filename().string();
-  folderName = folderName.empty() ? folder.string() : folderName + "/";
-  return path.filename().string() + " \u2014 " + std::to_string(it - files.begin() + 1) + " of " +
-         std::to_string(files.size()) + " in " + folderName;
+  const std::string folderName = folder.filename().string();
+  std::string text = path.filename().string();
+  text.append(" \u2014 ").append(std::to_string(it - files.begin() + 1)).append(" of ");
+  text.append(std::to_string(files.size())).append(" in ");
+  if (folderName.empty()) {
+    text.append(folder.string());
+  } else {
+    text.append(folderName).append("/");
+  }
+  return text;
 }
 
 }  // namespace pellmire

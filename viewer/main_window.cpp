@@ -348,7 +348,7 @@ void MainWindow::ShowProgress(std::int32_t done, std::int32_t total) {
   // keeps the busy caption alone.
   if (now < progressDelayMs_ || (progressShownAt_ >= 0 && now - progressShownAt_ < 100 && done != total)) return;
   progressShownAt_ = now;
-  setWindowTitle(QString::fromStdString(ProgressText(done, total) + " - " + kWritingCaption));
+  setWindowTitle(QString::fromStdString(ProgressText(done, total)) + " - " + kWritingCaption);
 }
 
 void MainWindow::ShowWarning(const std::string& title, const std::string& text) {

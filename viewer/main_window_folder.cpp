@@ -33,9 +33,11 @@ std::string MainWindow::ToolTipLinesAt(QPoint at) const {
   if (offset < 0 || offset >= length) return lines;
   const std::uint8_t index = f.Pixels[static_cast<std::size_t>(offset)];
   const Rgb c = PaletteEntry(header_.Palette, index);
-  if (!lines.empty()) lines += "\n";
-  lines += "pixel " + std::to_string(p->x()) + ", " + std::to_string(p->y()) + ": index " + std::to_string(index) +
-           ", colour " + std::to_string(c.red) + ", " + std::to_string(c.green) + ", " + std::to_string(c.blue);
+  if (!lines.empty()) lines.append("\n");
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about chains of operator+.
+  lines.append("pixel ").append(std::to_string(p->x())).append(", ").append(std::to_string(p->y()));
+  lines.append(": index ").append(std::to_string(index)).append(", colour ").append(std::to_string(c.red));
+  lines.append(", ").append(std::to_string(c.green)).append(", ").append(std::to_string(c.blue));
   return lines;
 }
 

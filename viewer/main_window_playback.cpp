@@ -142,8 +142,9 @@ void MainWindow::GoToFrame() {
   // A navigation, as the buttons are: only once a sprite is open, and only to a frame it has.
   if (!playbackToolbar_->isEnabled() || FrameCount() < 1) return;
   const int n = static_cast<int>(FrameCount());
-  const std::optional<int> chosen = dialogs_.AskNumber(kGoToFrameTitle, "Frame (1 to " + std::to_string(n) + "):",
-                                                       static_cast<int>(CurrentFrame()), 1, n);
+  std::string label = "Frame (1 to ";
+  label.append(std::to_string(n)).append("):");
+  const std::optional<int> chosen = dialogs_.AskNumber(kGoToFrameTitle, label, static_cast<int>(CurrentFrame()), 1, n);
   // The sprite may have been replaced while the box was open (a drop is queued, say).
   if (!chosen || *chosen < 1 || *chosen > static_cast<int>(FrameCount())) return;
   frameStatusBar_->SetValue(StatusPanel::kCurrentFrame, static_cast<std::int16_t>(*chosen));

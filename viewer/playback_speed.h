@@ -21,8 +21,10 @@ inline int TickIntervalMs(int fps) { return static_cast<int>(std::lround(1000.0 
 // Status panel 3 for a speed: "FPS:" and the number right-aligned in four places, so that 8 gives
 // the panel's own text, "FPS:   8".
 inline std::string FpsPanelText(int fps) {
-  std::string number = std::to_string(fps);
-  return "FPS:" + std::string(number.size() < 4 ? 4 - number.size() : 0, ' ') + number;
+  const std::string number = std::to_string(fps);
+  std::string text = "FPS:";
+  text.append(number.size() < 4 ? 4 - number.size() : 0, ' ').append(number);
+  return text;
 }
 
 }  // namespace pellmire

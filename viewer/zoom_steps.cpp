@@ -42,8 +42,9 @@ std::optional<Scale> FittingScale(std::int64_t width, std::int64_t height, QSize
 }
 
 std::string ScaleText(Scale scale) {
-  if (scale.shrink > 1) return "1/" + std::to_string(scale.shrink) + "\u00d7";
-  return std::to_string(scale.zoom) + "\u00d7";
+  std::string text = scale.shrink > 1 ? "1/" : "";
+  text.append(std::to_string(scale.shrink > 1 ? scale.shrink : scale.zoom)).append("\u00d7");
+  return text;
 }
 
 }  // namespace pellmire
