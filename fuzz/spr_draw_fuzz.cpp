@@ -5,7 +5,9 @@
 // whatever size a frame claims. Every frame is drawn twice, into a display of the window's inner
 // size and into one the fuzzer sizes; the widened Width must be the smallest that covers the
 // pixels, the buffer must be one larger each way, and for frames small enough to check every
-// pixel of the buffer is compared with the palette colour it must show.
+// pixel of the buffer is compared with the palette colour it must show. Then each frame is drawn
+// once more scaled (enlarged, or reduced and averaged), panned and over a backdrop, as the fuzzer
+// chooses, for the sanitizers to watch.
 #include <QApplication>
 
 #include <cstddef>
@@ -46,6 +48,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static PictureBox buffer(0);
   // The ignored header bytes choose the second display's size.
   const QSize chosen(data[6] * 4, data[7] * 4);
+  // The palette's fourth bytes, which the reader ignores, choose the scaled view, drawn on a
+  // display of the chosen size (at most 512 x 512, to stay quick).
+  if (size < 1024) return 0;
+  static PictureBox scaled(0x00FF00);
+  scaled.SetSize(std::min(chosen.width(), 512), std::min(chosen.height(), 512));
+  const auto ignored = [&](std::size_t entry) { return data[size - 1024 + 4 * entry + 3]; };
+  FrameView view;
+  const int scaleByte = ignored(255);
+  view.zoom = scaleByte < 128 ? 1 + scaleByte % kMaxZoom : 1;
+  view.shrink = scaleByte < 128 ? 1 : 1 + (scaleByte - 128) % kMaxShrink;
+  view.backdrop = static_cast<Backdrop>(ignored(254) % 4);
+  const QPoint pan((static_cast<int>(ignored(253)) - 128) * 64, (static_cast<int>(ignored(252)) - 128) * 64);
   for (SprFrame& frame : frames) {
     const std::int32_t before = frame.Width;
     for (const QSize scale : {QSize(284, 285), chosen}) {
@@ -66,6 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
       }
     }
+    view.pan = pan;
+    DrawFrame(header, frame, scaled, buffer, chosen, view);
+    PELLMIRE_REQUIRE(view.zoom == 1 || view.shrink == 1);
   }
   return 0;
 }

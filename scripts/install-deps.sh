@@ -24,7 +24,9 @@ job_packages() {
       # the converter's PNG files read back by Pillow; its per-file run under GNU parallel
       echo python3-pil parallel
       echo man-db groff-base  # the manual pages checked as man and groff read them
-      echo xvfb xauth xdotool imagemagick ;;
+      echo xvfb xauth xdotool imagemagick
+      # a real window manager, so that the viewer's window is resized, maximised and made full screen
+      echo openbox ;;
     desktop)  # the desktop integration and the programs that test it: the Qt 5 build of the image
       # plugin, PyQt 5 and 6 and the qimgv image viewer (under a virtual X server, screenshots by
       # xwd and ImageMagick), the MIME database and desktop entry tools, the .deb build, and

@@ -7,6 +7,7 @@
 
 #include "sprite/frame_unpack.h"
 #include "sprite/palette_colors.h"
+#include "viewer/scaled_frame.h"
 
 namespace pellmire {
 
@@ -28,13 +29,18 @@ std::int64_t PlaceAxis(std::int64_t rule, std::int64_t size, std::int64_t displa
 
 }  // namespace
 
+std::int64_t ScaledLength(std::int64_t length, const FrameView& view) {
+  if (view.shrink > 1) return length >= 0 ? (length + view.shrink - 1) / view.shrink : -((-length) / view.shrink);
+  return length * view.zoom;
+}
+
 QPoint PlaceFrame(std::int64_t width, std::int64_t height, QSize scale, QSize display, FrameView& view) {
   if (width == 0 || height == 0) {
     view.pan = {};
     return {0, 0};
   }
-  const std::int64_t w = width * view.zoom;
-  const std::int64_t h = height * view.zoom;
+  const std::int64_t w = ScaledLength(width, view);
+  const std::int64_t h = ScaledLength(height, view);
   // Floor, not truncation towards zero.
   const auto x = static_cast<std::int64_t>(std::floor(scale.width() / 2.0 - static_cast<double>(w) / 2.0));
   const auto y = static_cast<std::int64_t>(std::floor(scale.height() / 3.0 - static_cast<double>(h) / 2.0));
@@ -71,6 +77,7 @@ void DrawFrame(const SprHeader& header, SprFrame& frame, PictureBox& display, Pi
 
   // 3. Position from the main window's inner size.
   view.zoom = std::clamp(view.zoom, kMinZoom, kMaxZoom);
+  view.shrink = view.zoom > 1 ? 1 : std::clamp(view.shrink, 1, kMaxShrink);
   const QPoint at = PlaceFrame(w, h, scale, QSize(display.Width(), display.Height()), view);
 
   // 4. Paint straight into the buffer's scan lines, one palette lookup table for the frame.
@@ -91,6 +98,10 @@ void DrawFrame(const SprHeader& header, SprFrame& frame, PictureBox& display, Pi
   buffer.update();
 
   // 5. Show it.
+  if (view.shrink > 1 || view.backdrop != Backdrop::PaletteColor) {
+    ShowScaledFrame(display, buffer, frame, at, view);
+    return;
+  }
   display.Cls();
   const auto clampInt = [](std::int64_t v) {
     return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min() / 2, std::numeric_limits<int>::max() / 2));
@@ -100,6 +111,16 @@ void DrawFrame(const SprHeader& header, SprFrame& frame, PictureBox& display, Pi
   } else {
     ZoomBlt(display, at.x(), at.y(), clampInt(w), clampInt(h), buffer, 0, 1, view.zoom);
   }
+}
+
+std::optional<QPoint> FramePointAt(QPoint at, QPoint corner, std::int64_t width, std::int64_t height,
+                                   const FrameView& view) {
+  const std::int64_t dx = std::int64_t{at.x()} - corner.x();
+  const std::int64_t dy = std::int64_t{at.y()} - corner.y();
+  if (dx < 0 || dy < 0 || dx >= ScaledLength(width, view) || dy >= ScaledLength(height, view)) return std::nullopt;
+  const std::int64_t x = view.shrink > 1 ? dx * view.shrink : dx / std::max(view.zoom, 1);
+  const std::int64_t y = view.shrink > 1 ? dy * view.shrink : dy / std::max(view.zoom, 1);
+  return QPoint(static_cast<int>(x), static_cast<int>(y));
 }
 
 }  // namespace pellmire

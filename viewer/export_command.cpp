@@ -23,7 +23,25 @@ bool AgreesToReplace(ExportHost& host, const FileDialogAnswer& answer, std::int3
   return existing.empty() || host.AskToReplace(kExportDialogTitle, ReplaceQuestionText(existing, count));
 }
 
+// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about inserting into and chaining
+// short strings.
+std::string Grouped(std::int64_t n) {
+  const std::string digits = std::to_string(n < 0 ? -n : n);
+  std::string text = n < 0 ? "-" : "";
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text.push_back(',');
+    text.push_back(digits[i]);
+  }
+  return text;
+}
+
 }  // namespace
+
+std::string ProgressText(std::int32_t done, std::int32_t total) {
+  std::string text = Grouped(done);
+  text.append(" of ").append(Grouped(total));
+  return text;
+}
 
 std::vector<int> NumberedDialogEntries() {
   std::vector<int> entries;
@@ -48,9 +66,22 @@ void RunExportCommand(ExportHost& host, GifEncoderState& gif) {
   if (const ExportFormInfo* entry = DialogEntry(answer.FilterIndex)) {
     ExportJob job{entry->form, answer.FileName, host.CurrentFrameNumber(), host.ExportCount()};
     job.threads = static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+    const std::int32_t total = std::max(job.count, 0);
+    std::int32_t done = 0;
+    // Before each frame of an animation; the events run after the progress is shown, so that it
+    // is painted in the same turn.
+    const auto beforeFrame = [&] {
+      host.ShowProgress(done++, total);
+      host.ProcessEvents();
+    };
+    const auto written = [&](const std::string&) {
+      if (entry->scope != FormScope::EveryFrame) return;
+      host.ShowProgress(++done, total);
+      host.BetweenFiles();
+    };
     WriteResult result;
     try {
-      result = WriteExport(gif, host.Header(), host.Frames(), job, [&host] { host.ProcessEvents(); }, {});
+      result = WriteExport(gif, host.Header(), host.Frames(), job, beforeFrame, written);
     } catch (const std::bad_alloc&) {  // reported like any failed write, never an abort
       result = WriteResult::Failure(answer.FileName, "Not enough memory");
     } catch (const std::exception& e) {

@@ -47,9 +47,19 @@ class ExportHost {
   virtual std::int32_t& ExportCount() = 0;
   // Lets waiting user-interface events run; called by the animated writer before every frame.
   virtual void ProcessEvents() = 0;
+  // How far the writing is: `done` of `total` frames of an animation (before each frame) or
+  // numbered files of a batch (after each file). The window shows it once the export has run a
+  // while; by default nothing.
+  virtual void ShowProgress(std::int32_t /*done*/, std::int32_t /*total*/) {}
+  // Between two numbered files of a batch: the window lets waiting events run there, so that it
+  // repaints and plays on; by default nothing.
+  virtual void BetweenFiles() {}
   // A warning message box (exclamation icon, OK button).
   virtual void ShowWarning(const std::string& title, const std::string& text) = 0;
 };
+
+// Progress as the window shows it: "812 of 2,000" (thousands grouped by commas).
+std::string ProgressText(std::int32_t done, std::int32_t total);
 
 // The dialog's entries that write numbered files named from the chosen one, never the chosen name
 // itself (1-based).

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QFileInfo>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -17,8 +18,10 @@
 #include "sprite/spr_reader.h"
 #include "viewer/app_texts.h"
 #include "viewer/draw_frame.h"
+#include "viewer/folder_files.h"
 #include "viewer/messages.h"
 #include "viewer/palette_window.h"
+#include "viewer/playback_speed.h"
 #include "viewer/toolkit/sign_space_text.h"
 #include "viewer/toolkit/twips.h"
 
@@ -31,14 +34,24 @@ namespace {
 
 QIcon Icon(const char* name) { return QIcon(QString(":/icons/") + name + ".png"); }
 
+// The design's client size, 284 x 350 pixels, and the heights of the bands at its bottom edge: the
+// rules above the playback toolbar start 51 pixels above it, the toolbar 47, the status bar 23.
+constexpr int kDesignWidth = Px(4260);
+constexpr int kDesignHeight = Px(5250);
+constexpr int kLowerRulesFromBottom = kDesignHeight - Px(4485);
+constexpr int kPlaybackFromBottom = kDesignHeight - Px(4545);
+constexpr int kStatusFromBottom = kDesignHeight - Px(4905);
+constexpr int kDisplayHeightLess = Px(5250) - Px(3795);  // the client height the display leaves
+
 // A one-pixel rule across the window; two of them, shadow over light, make an etched line.
-void AddRule(QWidget* parent, int y, QPalette::ColorRole role) {
+QWidget* AddRule(QWidget* parent, int y, QPalette::ColorRole role) {
   auto* rule = new QWidget(parent);
   rule->setGeometry(0, y, Px(4260), 1);
   rule->setAutoFillBackground(true);
   QPalette palette = rule->palette();
   palette.setColor(QPalette::Window, parent->palette().color(role));
   rule->setPalette(palette);
+  return rule;
 }
 
 // The first local file of a drop, or "" when it holds none.
@@ -53,11 +66,12 @@ std::string DroppedFile(const QMimeData* data) {
 }  // namespace
 
 MainWindow::MainWindow(Dialogs& dialogs, GifEncoderState& gif, QWidget* parent)
-    : QWidget(parent), dialogs_(dialogs), gif_(gif) {
+    : QWidget(parent), dialogs_(dialogs), gif_(gif), fps_(kStartFps) {
   InitViewerResources();
-  // A fixed single border without a maximize box: the window cannot be resized.
+  // Opens at the design size; it can be resized, maximised and made full screen (F11), never
+  // smaller than the design.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                 Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
   setWindowTitle(kStartCaption);
   setWindowIcon(Icon("app"));
   QFont font;
@@ -65,14 +79,15 @@ MainWindow::MainWindow(Dialogs& dialogs, GifEncoderState& gif, QWidget* parent)
   font.setFamilies({"Trebuchet MS", "Nimbus Sans", "DejaVu Sans"});
   font.setPointSizeF(8.25);
   setFont(font);
-  setFixedSize(Px(4260), Px(5250));
+  setMinimumSize(kDesignWidth, kDesignHeight);
+  resize(kDesignWidth, kDesignHeight);
   setAcceptDrops(true);
   // The window itself takes the keys (its buttons never take the focus).
   setFocusPolicy(Qt::StrongFocus);
 
   BuildFileToolbar();
-  AddRule(this, Px(660), QPalette::Dark);
-  AddRule(this, Px(675), QPalette::Light);
+  rules_.push_back(AddRule(this, Px(660), QPalette::Dark));
+  rules_.push_back(AddRule(this, Px(675), QPalette::Light));
 
   display_ = new PictureBox(kDisplayColor, this);
   display_->move(Px(-15), Px(690));
@@ -80,6 +95,7 @@ MainWindow::MainWindow(Dialogs& dialogs, GifEncoderState& gif, QWidget* parent)
   connect(display_, &PictureBox::MouseDown, this, &MainWindow::DisplayMouseDown);
   connect(display_, &PictureBox::Dragged, this, &MainWindow::Pan);
   connect(display_, &PictureBox::Wheel, this, &MainWindow::DisplayWheel);
+  display_->SetToolTipLines([this](QPoint at) { return ToolTipLinesAt(at); });
 
   // The off-screen buffer of frame drawing: a hidden surface inside the display.
   offscreenBuffer_ = new PictureBox(FromRgb32(palette().color(QPalette::Base).rgb()), display_);
@@ -90,14 +106,33 @@ MainWindow::MainWindow(Dialogs& dialogs, GifEncoderState& gif, QWidget* parent)
   animationTimer_ = new Timer(kAnimationIntervalMs, this);
   connect(animationTimer_, &Timer::Tick, this, &MainWindow::AnimationTick);
 
-  AddRule(this, Px(4485), QPalette::Dark);
-  AddRule(this, Px(4500), QPalette::Light);
+  rules_.push_back(AddRule(this, Px(4485), QPalette::Dark));
+  rules_.push_back(AddRule(this, Px(4500), QPalette::Light));
   BuildPlaybackToolbar();
   BuildStatusBar();
   BuildContextMenu();
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::LayOut() {
+  const int w = width();
+  const int h = height();
+  fileToolbar_->setGeometry(0, 0, w, fileToolbar_->height());
+  for (QWidget* rule : rules_) rule->resize(w, 1);
+  rules_[2]->move(0, h - kLowerRulesFromBottom);
+  rules_[3]->move(0, h - kLowerRulesFromBottom + 1);
+  display_->SetSize(w + 2, h - kDisplayHeightLess);  // one pixel beyond each side, as designed
+  playbackToolbar_->setGeometry(0, h - kPlaybackFromBottom, w, playbackToolbar_->height());
+  frameStatusBar_->setGeometry(0, h - kStatusFromBottom, w, frameStatusBar_->height());
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (rules_.size() < 4) return;  // still being built
+  LayOut();
+  if (playbackToolbar_->isEnabled()) DrawCurrentFrame();  // placed by the rule in the new size
+}
 
 void MainWindow::BuildFileToolbar() {
   fileToolbar_ = new Toolbar(QSize(Px(1200), Px(570)), QSize(32, 32), Qt::ToolButtonTextBesideIcon, this);
@@ -206,9 +241,18 @@ void MainWindow::BeginBusy(const char* caption) {
   }
 }
 
-void MainWindow::BeginBusy() { BeginBusy(kWritingCaption); }
+void MainWindow::BeginBusy() {
+  BeginBusy(kWritingCaption);
+  exporting_ = true;
+  exportClock_.start();
+  progressShownAt_ = -1;
+}
 
 void MainWindow::EndBusy() {
+  if (exporting_) {
+    exporting_ = false;
+    WidenFramesDrawnWhileExporting();
+  }
   setWindowTitle(kAppTitle);
   for (const int index : {FileButton::kOpen, FileButton::kSave, FileButton::kExport}) {
     fileToolbar_->SetButtonEnabled(index, true);
@@ -216,7 +260,9 @@ void MainWindow::EndBusy() {
 }
 
 void MainWindow::OpenCommand() {
-  const FileDialogAnswer answer = dialogs_.ShowOpen({"Open Spr ....", "Game SPR File |*.spr"});
+  FileDialogRequest request{"Open Spr ....", "Game SPR File |*.spr"};
+  if (!openedFile_.empty()) request.startFolder = QFileInfo(QString::fromStdString(openedFile_)).absolutePath().toStdString();
+  const FileDialogAnswer answer = dialogs_.ShowOpen(request);
   OpenChosen(answer);
 }
 
@@ -243,6 +289,9 @@ void MainWindow::OpenChosen(const FileDialogAnswer& answer) {
   }
   header_ = std::move(header);
   frames_ = std::move(frames);
+  openedFile_ = QFileInfo(QString::fromStdString(answer.FileName)).absoluteFilePath().toStdString();
+  browsedFile_ = openedFile_;
+  placeText_ = PlaceInFolder(SprFilesBeside(openedFile_), openedFile_);
 
   BeginBusy(kLoadingCaption);
   frameStatusBar_->SetText(StatusPanel::kFrameCount,
@@ -290,7 +339,21 @@ bool MainWindow::AskToReplace(const std::string& title, const std::string& text)
 
 void MainWindow::ProcessEvents() { QCoreApplication::processEvents(); }
 
+void MainWindow::BetweenFiles() { QCoreApplication::processEvents(); }
+
+void MainWindow::ShowProgress(std::int32_t done, std::int32_t total) {
+  if (!exporting_) return;
+  const qint64 now = exportClock_.elapsed();
+  // Shown once the export has run a while, then at most ten times a second: a short export
+  // keeps the busy caption alone.
+  if (now < progressDelayMs_ || (progressShownAt_ >= 0 && now - progressShownAt_ < 100 && done != total)) return;
+  progressShownAt_ = now;
+  setWindowTitle(QString::fromStdString(ProgressText(done, total)) + " - " + kWritingCaption);
+}
+
 void MainWindow::ShowWarning(const std::string& title, const std::string& text) {
+  // A failed export's warning stands under the busy caption itself, not a count.
+  if (exporting_ && progressShownAt_ >= 0) setWindowTitle(kWritingCaption);
   dialogs_.MsgBox(text, MessageIcon::Warning, title);
 }
 

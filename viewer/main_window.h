@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include "viewer/export_command.h"
@@ -21,6 +22,7 @@
 #include "viewer/toolkit/status_bar.h"
 #include "viewer/toolkit/timer.h"
 #include "viewer/toolkit/toolbar.h"
+#include "viewer/zoom_steps.h"
 
 class QAction;
 class QKeyEvent;
@@ -87,7 +89,9 @@ class MainWindow final : public QWidget, public ExportHost {
   SprFrames& Frames() override { return frames_; }
   std::int32_t& ExportCount() override { return exportCount_; }
 
-  // The inner (client) size in pixels, which places the frame on the display.
+  // The inner (client) size in pixels, which places the frame on the display. The window opens at
+  // its design size, 284 x 350, and can grow (never shrink below it): the display takes the new
+  // room, the toolbars and the status bar keep their heights and their places at its edges.
   int InnerWidth() const { return width(); }
   int InnerHeight() const { return height(); }
 
@@ -102,11 +106,39 @@ class MainWindow final : public QWidget, public ExportHost {
   void ViewPaletteClick();
   void DisplayMouseDown(Qt::MouseButton button);
 
-  // The display's zoom (kMinZoom to kMaxZoom) and the user's pan; see FrameView.
+  // The display's zoom (kMinZoom to kMaxZoom), or its shrink below 1x, the user's pan and the
+  // backdrop; see FrameView.
   const FrameView& View() const { return view_; }
   void SetZoom(int zoom);
+  void SetScale(Scale scale);
+  // F: the scale at which every frame of the sprite lies whole on the display where the rule
+  // places it (FittingScale), the pan cleared.
+  void FitToWindow();
+  // B: the next backdrop, PaletteColor, Checkerboard, Black, White and round again.
+  void StepBackdrop();
   // Moves the shown frame by `delta` display pixels, within the bounds of PlaceFrame.
   void Pan(QPoint delta);
+
+  // The playback speed in frames a second (1 to 64; 8 at start), doubled by `]` and halved by `[`:
+  // the timer's interval and status panel 3 follow it.
+  int Fps() const { return fps_; }
+  void ChangeSpeed(bool faster);
+  // Ctrl+G: asks for a frame number and shows that frame, as a navigation button would.
+  void GoToFrame();
+  // Page Down / Page Up (`step` 1 or -1): opens the next or previous SPR file of the open file's
+  // folder in natural order, as Open would. A damaged one shows its message and stays where the
+  // browsing is, so that the next key goes on past it. Nothing at either end, or while Open is
+  // disabled.
+  void BrowseFolder(int step);
+  // F11: full screen, or back to the window as it was.
+  void ToggleFullScreen();
+  // The second line of the display's tooltip: where the open file stands in its folder.
+  const std::string& PlaceText() const { return placeText_; }
+  // The display's tooltip lines for the pointer at `at` (display coordinates): the place in the
+  // folder, then the frame pixel there, its palette index and colour.
+  std::string ToolTipLinesAt(QPoint at) const;
+  // How long an export runs before its progress is shown in the caption (tests set 0).
+  void SetProgressDelay(int ms) { progressDelayMs_ = ms; }
 
   // Opens `path` exactly as the Open command does when that name is chosen in its dialog (the same
   // steps, the same messages). Does nothing while the Open button is disabled. The command line
@@ -121,6 +153,10 @@ class MainWindow final : public QWidget, public ExportHost {
   void EndBusy() override;
   int CurrentFrameNumber() const override { return static_cast<int>(CurrentFrame()); }
   void ProcessEvents() override;
+  // The caption tells how far a long export is: "812 of 2,000 - Pellmire - Viewer Spr - Writting",
+  // the busy caption kept whole after the count.
+  void ShowProgress(std::int32_t done, std::int32_t total) override;
+  void BetweenFiles() override;
   void ShowWarning(const std::string& title, const std::string& text) override;
 
  protected:
@@ -128,6 +164,7 @@ class MainWindow final : public QWidget, public ExportHost {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -135,6 +172,8 @@ class MainWindow final : public QWidget, public ExportHost {
   void BuildPlaybackToolbar();
   void BuildStatusBar();
   void BuildContextMenu();
+  // Places the controls for the window's inner size.
+  void LayOut();
 
   void OpenCommand();
   void OpenChosen(const FileDialogAnswer& answer);
@@ -153,6 +192,11 @@ class MainWindow final : public QWidget, public ExportHost {
   void Last();
   void ShowCurrentFrameText();
   void DrawCurrentFrame();
+  // The frames drawn while an export writes are drawn from a copy, so that the writers (on other
+  // threads too) see the records as the export found them; they are widened when it ends.
+  void WidenFramesDrawnWhileExporting();
+  // Where the current frame's top-left corner is on the display.
+  QPoint CurrentFrameCorner() const;
   // The display's tooltip facts: the current frame's size as read and the zoom.
   void ShowFrameFacts();
 
@@ -178,7 +222,9 @@ class MainWindow final : public QWidget, public ExportHost {
   QAction* walkItem_ = nullptr;
   QAction* viewPaletteItem_ = nullptr;
   std::unique_ptr<PaletteWindow> paletteWindow_;
+  std::vector<QWidget*> rules_;  // the etched rules under the file toolbar and above the playback one
   bool placed_ = false;
+  bool maximizedBeforeFullScreen_ = false;
 
   SprHeader header_;
   SprFrames frames_;
@@ -187,6 +233,17 @@ class MainWindow final : public QWidget, public ExportHost {
   std::vector<std::int32_t> widthsAsRead_;
   FrameView view_;
   int wheelAngle_ = 0;  // turned but not yet a whole notch
+  int fps_;
+
+  std::string openedFile_;  // the open sprite's file, absolute
+  std::string browsedFile_;  // where Page Down / Page Up go on from: the open file or a damaged one
+  std::string placeText_;
+
+  bool exporting_ = false;
+  std::vector<std::size_t> drawnWhileExporting_;
+  QElapsedTimer exportClock_;
+  qint64 progressShownAt_ = -1;
+  int progressDelayMs_ = 500;
 };
 
 }  // namespace pellmire

@@ -2,10 +2,12 @@
 // clicks that button, so that it runs the button's handler and does nothing while the button (or
 // its toolbar) is disabled.
 #include <algorithm>
+#include <iterator>
 
 #include <QKeyEvent>
 #include <QMenu>
 
+#include "sprite/frame_unpack.h"
 #include "viewer/main_window.h"
 
 namespace pellmire {
@@ -23,8 +25,14 @@ constexpr const char* kKeysText =
     "<tr><td style=\"padding-right:12px\">Space</td><td>play or pause</td></tr>"
     "<tr><td style=\"padding-right:12px\">L</td><td>loop on or off</td></tr>"
     "<tr><td style=\"padding-right:12px\">Ctrl+O / Ctrl+S / Ctrl+E</td><td>open / save / export</td></tr>"
-    "<tr><td style=\"padding-right:12px\">Ctrl+Plus / Ctrl+Minus</td><td>zoom in / out (1\u00d7 to 8\u00d7)</td></tr>"
+    "<tr><td style=\"padding-right:12px\">Ctrl+Plus / Ctrl+Minus</td><td>zoom in / out (1/4\u00d7 to 8\u00d7)</td></tr>"
     "<tr><td style=\"padding-right:12px\">Ctrl+0</td><td>zoom 1\u00d7, the frame in its place</td></tr>"
+    "<tr><td style=\"padding-right:12px\">F</td><td>fit the frames to the window</td></tr>"
+    "<tr><td style=\"padding-right:12px\">B</td><td>background: palette colour 0, checkerboard, black, white</td></tr>"
+    "<tr><td style=\"padding-right:12px\">[ / ]</td><td>play slower / faster (1 to 64 frames a second)</td></tr>"
+    "<tr><td style=\"padding-right:12px\">Ctrl+G</td><td>go to a frame by its number</td></tr>"
+    "<tr><td style=\"padding-right:12px\">Page Down / Page Up</td><td>next / previous SPR file of the folder</td></tr>"
+    "<tr><td style=\"padding-right:12px\">F11</td><td>full screen on or off</td></tr>"
     "<tr><td style=\"padding-right:12px\">Shift+arrows, or drag</td><td>move a frame larger than the display</td></tr>"
     "<tr><td style=\"padding-right:12px\">Wheel / Ctrl+Wheel</td><td>previous or next frame / zoom</td></tr>"
     "<tr><td style=\"padding-right:12px\">Menu or Shift+F10</td><td>the picture's menu</td></tr>"
@@ -52,15 +60,60 @@ void MainWindow::PopupContextMenuAtDisplay() { contextMenu_->popup(display_->map
 
 void MainWindow::ShowKeys() { dialogs_.MsgBox(kKeysText, MessageIcon::Information, kKeysTitle); }
 
-void MainWindow::SetZoom(int zoom) {
+void MainWindow::SetZoom(int zoom) { SetScale({std::clamp(zoom, kMinZoom, kMaxZoom), 1}); }
+
+void MainWindow::SetScale(Scale scale) {
   // Zoom applies to an open sprite: before the first Open there is nothing to enlarge.
   if (!playbackToolbar_->isEnabled()) return;
-  zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
-  if (zoom == view_.zoom) return;
-  // The pan grows with the frame, so that the same part of it stays in view.
-  view_.pan = view_.pan * zoom / view_.zoom;
-  view_.zoom = zoom;
+  scale.zoom = std::clamp(scale.zoom, kMinZoom, kMaxZoom);
+  scale.shrink = scale.zoom > 1 ? 1 : std::clamp(scale.shrink, 1, kMaxShrink);
+  if (scale == Scale{view_.zoom, view_.shrink}) return;
+  // The pan grows and shrinks with the frame, so that the same part of it stays in view.
+  const QPoint pan = view_.pan * (scale.zoom * view_.shrink);
+  view_.pan = QPoint(pan.x() / (view_.zoom * scale.shrink), pan.y() / (view_.zoom * scale.shrink));
+  view_.zoom = scale.zoom;
+  view_.shrink = scale.shrink;
   DrawCurrentFrame();
+}
+
+void MainWindow::FitToWindow() {
+  if (!playbackToolbar_->isEnabled()) return;
+  std::int64_t width = 0, height = 0;
+  for (std::size_t i = 0; i < frames_.size() && static_cast<double>(i) < FrameCount(); ++i) {
+    const SprFrame& f = frames_[i];
+    width = std::max(width, CoveringWidth(f.Width, f.Height, static_cast<std::int64_t>(f.Pixels.size())));
+    height = std::max<std::int64_t>(height, f.Height);
+  }
+  // The part of the display inside the window: it reaches one pixel past each side.
+  const QRect visible = QRect(display_->mapTo(this, QPoint(0, 0)) * -1, size()) & display_->rect();
+  const auto scale = FittingScale(width, height, QSize(InnerWidth(), InnerHeight()),
+                                  QSize(display_->Width(), display_->Height()), visible);
+  if (!scale) return;
+  view_.pan = {};
+  view_.zoom = scale->zoom;
+  view_.shrink = scale->shrink;
+  DrawCurrentFrame();
+}
+
+void MainWindow::StepBackdrop() {
+  if (!playbackToolbar_->isEnabled()) return;
+  static constexpr Backdrop kOrder[] = {Backdrop::PaletteColor, Backdrop::Checkerboard, Backdrop::Black, Backdrop::White};
+  const auto at = std::find(std::begin(kOrder), std::end(kOrder), view_.backdrop) - std::begin(kOrder);
+  view_.backdrop = kOrder[static_cast<std::size_t>(at + 1) % std::size(kOrder)];
+  DrawCurrentFrame();
+}
+
+void MainWindow::ToggleFullScreen() {
+  if (isFullScreen()) {
+    if (maximizedBeforeFullScreen_) {
+      showMaximized();
+    } else {
+      showNormal();
+    }
+  } else {
+    maximizedBeforeFullScreen_ = isMaximized();
+    showFullScreen();
+  }
 }
 
 void MainWindow::Pan(QPoint delta) {
@@ -75,7 +128,8 @@ void MainWindow::DisplayWheel(int angle, Qt::KeyboardModifiers modifiers) {
     const bool away = wheelAngle_ > 0;  // away from the user: back a frame, or zoom in
     wheelAngle_ += away ? -120 : 120;
     if (modifiers & Qt::ControlModifier) {
-      SetZoom(view_.zoom + (away ? 1 : -1));
+      const Scale now{view_.zoom, view_.shrink};
+      SetScale(away ? ZoomedIn(now) : ZoomedOut(now));
     } else {
       ClickPlaybackKey(away ? "Prev" : "Next");
     }
@@ -108,13 +162,13 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     fileToolbar_->Click(FileButton::kExport);
   } else if ((ctrl || mods == (Qt::ControlModifier | Qt::ShiftModifier)) &&
              (key == Qt::Key_Plus || key == Qt::Key_Equal)) {
-    SetZoom(view_.zoom + 1);  // Ctrl+Plus, also as Ctrl+= and Ctrl+Shift+= where + needs Shift
+    SetScale(ZoomedIn({view_.zoom, view_.shrink}));  // Ctrl+Plus, also as Ctrl+= and Ctrl+Shift+= where + needs Shift
   } else if (ctrl && key == Qt::Key_Minus) {
-    SetZoom(view_.zoom - 1);
+    SetScale(ZoomedOut({view_.zoom, view_.shrink}));
   } else if (ctrl && key == Qt::Key_0) {
     view_.pan = {};
-    if (view_.zoom != kMinZoom) {
-      SetZoom(kMinZoom);
+    if (view_.zoom != kMinZoom || view_.shrink != 1) {
+      SetScale({kMinZoom, 1});
     } else if (playbackToolbar_->isEnabled()) {
       DrawCurrentFrame();
     }
@@ -129,6 +183,18 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     PopupContextMenuAtDisplay();
   } else if ((plain && key == Qt::Key_F1) || key == Qt::Key_Question) {
     ShowKeys();
+  } else if (plain && key == Qt::Key_F) {
+    FitToWindow();
+  } else if (plain && key == Qt::Key_B) {
+    StepBackdrop();
+  } else if ((plain || shift) && (key == Qt::Key_BracketLeft || key == Qt::Key_BracketRight)) {
+    ChangeSpeed(key == Qt::Key_BracketRight);  // Shift where a layout needs it for the brackets
+  } else if (ctrl && key == Qt::Key_G) {
+    GoToFrame();
+  } else if (plain && (key == Qt::Key_PageDown || key == Qt::Key_PageUp)) {
+    BrowseFolder(key == Qt::Key_PageDown ? 1 : -1);
+  } else if (plain && key == Qt::Key_F11) {
+    ToggleFullScreen();
   } else {
     QWidget::keyPressEvent(event);
     return;

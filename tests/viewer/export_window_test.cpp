@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <iterator>
 #include <memory>
@@ -278,6 +279,7 @@ class ExportWindowTest : public QObject {
   void emptySpriteBatchWritesNothing();
   void drawnFrameBmpIsStrideWide();
   void playbackDuringAnimatedExport();
+  void playbackAndProgressDuringBatchExport();
   void writerFailure_data();
   void writerFailure();
   void failedWriteKeepsTheOldFile_data();
@@ -519,6 +521,70 @@ void ExportWindowTest::playbackDuringAnimatedExport() {
   QVERIFY(playing.window.AnimationTimer().Enabled());
   QCOMPARE(ReadFile(out / "playing.gif"), ReadFile(out / "stopped.gif"));
   CheckAnimatedGif(out / "playing.gif", true);
+}
+
+// Between the numbered files of a batch the window lets events run: playback goes on and the
+// caption counts the files. The frames it draws meanwhile are drawn from copies, so the BMP files
+// (whose width field is the stored Width) are those of an export made with playback stopped, and
+// the drawn frames are widened once the export ends. A warning is shown under the busy caption.
+void ExportWindowTest::playbackAndProgressDuringBatchExport() {
+  const std::string sprite = files_.Sprite("batch.spr", SampleFrames());
+  const QTemporaryDir dir;
+  const fs::path out = dir.path().toStdString();
+
+  ExportViewer stopped;
+  stopped.Open(sprite);
+  stopped.Export(out / "stopped.bmp", 4);
+
+  ExportViewer playing;
+  playing.window.SetProgressDelay(0);
+  playing.Open(sprite);
+  QVERIFY(playing.Click("Loop"));
+  QVERIFY(playing.Click("Play"));
+  playing.window.AnimationTimer().blockSignals(true);
+  QStringList captions;
+  std::vector<double> framesShown;
+  bool on = true;
+  std::function<void()> post = [&] {
+    QMetaObject::invokeMethod(
+        &playing.window,
+        [&] {
+          if (!on) return;
+          const QString caption = playing.window.windowTitle();
+          if (captions.isEmpty() || captions.back() != caption) captions << caption;
+          playing.window.AnimationTick();
+          framesShown.push_back(playing.window.CurrentFrame());
+          post();
+        },
+        Qt::QueuedConnection);
+  };
+  post();
+  playing.Export(out / "playing.bmp", 4);
+  on = false;
+  QCoreApplication::removePostedEvents(&playing.window, QEvent::MetaCall);
+  playing.window.AnimationTimer().blockSignals(false);
+
+  // Events ran after each of the three files (and once when the export dialog closed, before the
+  // writing began): frames 2, 3 and 1 were drawn while the files were written.
+  QVERIFY2(framesShown.size() >= 3, qPrintable(QString::number(framesShown.size())));
+  QCOMPARE(captions.front(), QString("1 of 3 - Pellmire - Viewer Spr - Writting"));
+  QCOMPARE(captions.back(), QString("3 of 3 - Pellmire - Viewer Spr - Writting"));
+  QVERIFY(playing.Idle());
+  for (const char* name : {"-01.bmp", "-02.bmp", "-03.bmp"}) {
+    QVERIFY2(ReadFile(out / (std::string("playing") + name)) == ReadFile(out / (std::string("stopped") + name)), name);
+  }
+  QCOMPARE(playing.window.Frames()[1].Width, 8);  // drawn during the export, widened after it
+  QCOMPARE(playing.window.Frames()[2].Width, 4);
+  QCOMPARE(stopped.window.Frames()[1].Width, 6);  // never drawn
+
+  // A failure after the count was shown: the warning stands under the busy caption itself.
+  fs::create_directory(out / "taken-02.bmp");
+  std::vector<std::string> shownUnder;
+  playing.dialogs.WhileOpen = [&] { shownUnder.push_back(playing.Caption()); };
+  playing.Export(out / "taken.bmp", 4);
+  QCOMPARE(shownUnder, (std::vector<std::string>{kAppTitle, kWritingCaption}));  // the dialog, the warning
+  QCOMPARE(playing.dialogs.Messages().back().Title, std::string("Error de escritura"));
+  QVERIFY(playing.Idle());
 }
 
 void ExportWindowTest::writerFailure_data() {

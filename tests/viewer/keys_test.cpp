@@ -206,7 +206,8 @@ void KeysTest::wheelStepsFramesAndZooms() {
   QCOMPARE(v.window.View().zoom, 1);
 }
 
-// Zoom from 1x to 8x and no further, each step the 1x picture enlarged and placed by the rule.
+// Zoom from 1x to 8x and no further, each step the 1x picture enlarged and placed by the rule;
+// below 1x, to 1/4.
 void KeysTest::zoomKeysAndBounds() {
   Viewer v;
   v.window.show();
@@ -232,6 +233,7 @@ void KeysTest::zoomKeysAndBounds() {
   QCOMPARE(v.window.Display().Image(), plain);  // back to the 1x drawing exactly
   for (int i = 0; i < 3; ++i) QTest::keyClick(&v.window, Qt::Key_Minus, Qt::ControlModifier);
   QCOMPARE(v.window.View().zoom, 1);
+  QCOMPARE(v.window.View().shrink, 4);  // below 1x: 1/2, then 1/4, and no further
 }
 
 // A frame larger than the display moves by Shift+arrows and by dragging, until its edges meet

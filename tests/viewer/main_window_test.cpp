@@ -84,9 +84,11 @@ void MainWindowTest::startState() {
   Viewer v;
   MainWindow& w = v.window;
   QCOMPARE(v.Caption(), std::string("Quarvel Pellmire Spr"));
+  // Opens at the design size, which is also the least it can be resized to; it may grow.
+  QCOMPARE(w.size(), QSize(284, 350));
   QCOMPARE(w.minimumSize(), QSize(284, 350));
-  QCOMPARE(w.maximumSize(), QSize(284, 350));
-  QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+  QCOMPARE(w.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+  QVERIFY(w.windowFlags() & Qt::WindowMaximizeButtonHint);
   QCOMPARE(w.Display().geometry(), QRect(-1, 46, 286, 253));
   QCOMPARE(w.FileToolbar().geometry(), QRect(0, 0, 284, 44));
   QCOMPARE(w.PlaybackToolbar().geometry(), QRect(0, 303, 284, 24));

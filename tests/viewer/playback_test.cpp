@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "viewer/playback_speed.h"
 #include "viewer_fixture.h"
 
 using namespace pellmire;
@@ -35,6 +36,8 @@ class PlaybackTest : public QObject {
   void openWhilePlayingRestartsAtFrameOne();
   void decorativeButtonsDoNothing();
   void fpsTimerDrivesTheTick();
+  void speedKeysDoubleAndHalve();
+  void goToFrameByNumber();
 
  private:
   SpriteFiles files_;
@@ -153,6 +156,63 @@ void PlaybackTest::fpsTimerDrivesTheTick() {
   QVERIFY(ticks.wait(5000));  // the window's handler ran first
   QCOMPARE(v.window.CurrentFrame(), 2.0);
   QCOMPARE(v.ShownColorAt(kMidX, kMidY), RampColor(12));
+}
+
+// ] doubles and [ halves the speed, from 1 to 64 frames a second: the timer's interval and status
+// panel 3 follow; before the first Open the keys do nothing, and the speed stays across Opens.
+void PlaybackTest::speedKeysDoubleAndHalve() {
+  Viewer v;
+  v.window.show();
+  QTest::keyClick(&v.window, Qt::Key_BracketRight);
+  QCOMPARE(v.window.Fps(), 8);
+  QCOMPARE(v.window.AnimationTimer().Interval(), 125);
+  v.Open(files_.Sprite("speed.spr", NumberedFrames(3)));
+  QCOMPARE(v.Panel(3), std::string("FPS:   8"));
+  const std::pair<int, int> up[] = {{16, 63}, {32, 31}, {64, 16}, {64, 16}};
+  for (const auto& [fps, ms] : up) {
+    QTest::keyClick(&v.window, Qt::Key_BracketRight);
+    QCOMPARE(v.window.Fps(), fps);
+    QCOMPARE(v.window.AnimationTimer().Interval(), ms);
+    QCOMPARE(v.Panel(3), FpsPanelText(fps));
+  }
+  for (int i = 0; i < 8; ++i) QTest::keyClick(&v.window, Qt::Key_BracketLeft);
+  QCOMPARE(v.window.Fps(), 1);
+  QCOMPARE(v.window.AnimationTimer().Interval(), 1000);
+  QCOMPARE(v.Panel(3), std::string("FPS:   1"));
+  QVERIFY(v.Click("Play"));  // the timer runs at the chosen speed
+  QVERIFY(v.window.AnimationTimer().Enabled());
+  QTest::keyClick(&v.window, Qt::Key_BracketRight);
+  QVERIFY(v.window.AnimationTimer().Enabled());
+  QCOMPARE(v.window.AnimationTimer().Interval(), 500);
+  v.Open(files_.Sprite("speed.spr", NumberedFrames(3)));
+  QCOMPARE(v.window.Fps(), 2);
+  QCOMPARE(v.Panel(3), std::string("FPS:   2"));
+}
+
+// Ctrl+G asks for a frame number from 1 to N, offering K; the frame shown and the status text are
+// those of a navigation button. Cancel changes nothing; so does an empty sprite.
+void PlaybackTest::goToFrameByNumber() {
+  Viewer v;
+  v.window.show();
+  QTest::keyClick(&v.window, Qt::Key_G, Qt::ControlModifier);  // before Open: no box
+  QVERIFY(v.dialogs.NumberBoxes().empty());
+  v.Open(files_.Sprite("goto.spr", NumberedFrames(12)));
+  v.dialogs.AnswerNumber(10);
+  QTest::keyClick(&v.window, Qt::Key_G, Qt::ControlModifier);
+  QCOMPARE(v.dialogs.NumberBoxes(), std::vector<std::string>{"Pellmire - Go to Frame | Frame (1 to 12): | 1 | 1-12"});
+  QCOMPARE(v.window.CurrentFrame(), 10.0);
+  QCOMPARE(v.Panel(2), std::string("Current Frame :  10"));
+  QCOMPARE(v.ShownColorAt(kMidX, kMidY), RampColor(20));
+  QTest::keyClick(&v.window, Qt::Key_G, Qt::ControlModifier);  // cancelled
+  QCOMPARE(v.dialogs.NumberBoxes().back(), std::string("Pellmire - Go to Frame | Frame (1 to 12): | 10 | 1-12"));
+  QCOMPARE(v.window.CurrentFrame(), 10.0);
+  QVERIFY(v.Click("Next"));  // navigation goes on from there
+  QCOMPARE(v.window.CurrentFrame(), 11.0);
+
+  v.Open(files_.Sprite("empty.spr", {}));
+  v.dialogs.Clear();
+  QTest::keyClick(&v.window, Qt::Key_G, Qt::ControlModifier);
+  QVERIFY(v.dialogs.NumberBoxes().empty());
 }
 
 QTEST_MAIN(PlaybackTest)

@@ -25,4 +25,15 @@ bool ScriptedDialogs::ShowQuestion(const Message& question) {
   return yes;
 }
 
+std::optional<int> ScriptedDialogs::AskNumber(const std::string& title, const std::string& label, int value, int min,
+                                              int max) {
+  numberBoxes_.push_back(title + " | " + label + " | " + std::to_string(value) + " | " + std::to_string(min) + "-" +
+                         std::to_string(max));
+  if (WhileOpen) WhileOpen();
+  if (numbers_.empty()) return std::nullopt;
+  const int n = numbers_.front();
+  numbers_.pop_front();
+  return n;
+}
+
 }  // namespace pellmire

@@ -3,6 +3,8 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "viewer/app_texts.h"
@@ -23,6 +25,8 @@ class ScriptedDialogs final : public Dialogs {
   void Cancel() { answers_.push_back({}); }
   // The next question answers Yes (true) or No; an empty queue answers Yes.
   void Reply(bool yes) { replies_.push_back(yes); }
+  // The next number box answers with this number; an empty queue answers as a cancel.
+  void AnswerNumber(int n) { numbers_.push_back(n); }
 
   // Runs while a dialog or box is "open", as the user's event loop would (timer ticks, clicks).
   std::function<void()> WhileOpen;
@@ -31,13 +35,17 @@ class ScriptedDialogs final : public Dialogs {
   const std::vector<FileShow>& FileShows() const { return fileShows_; }
   // Questions are kept apart from the messages (boxes with one OK button).
   const std::vector<Message>& Questions() const { return questions_; }
+  // Each number box as "title | label | offered value | min-max".
+  const std::vector<std::string>& NumberBoxes() const { return numberBoxes_; }
   void Clear() {
     messages_.clear();
     fileShows_.clear();
     questions_.clear();
+    numberBoxes_.clear();
   }
 
   FileDialogAnswer ShowFile(FileDialogMode mode, const FileDialogRequest& request) override;
+  std::optional<int> AskNumber(const std::string& title, const std::string& label, int value, int min, int max) override;
 
  protected:
   void ShowMessage(const Message& message) override;
@@ -49,6 +57,8 @@ class ScriptedDialogs final : public Dialogs {
   std::vector<FileShow> fileShows_;
   std::deque<bool> replies_;
   std::vector<Message> questions_;
+  std::deque<int> numbers_;
+  std::vector<std::string> numberBoxes_;
 };
 
 }  // namespace pellmire

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -59,7 +60,8 @@ void Dialogs::MsgBox(const std::string& text, MessageIcon icon, const std::strin
 
 FileDialogAnswer QtDialogs::ShowFile(FileDialogMode mode, const FileDialogRequest& request) {
   const QStringList filters = ToQtNameFilters(ParseFilter(request.Filter));
-  SaveAsDialog dialog(owner_, QString::fromStdString(request.Title), lastFolder_, request.entriesNotWritten);
+  const QString folder = request.startFolder.empty() ? lastFolder_ : QString::fromStdString(request.startFolder);
+  SaveAsDialog dialog(owner_, QString::fromStdString(request.Title), folder, request.entriesNotWritten);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setNameFilters(filters);
@@ -82,6 +84,22 @@ FileDialogAnswer QtDialogs::ShowFile(FileDialogMode mode, const FileDialogReques
   lastChosen_[request.Filter] = entry;
   lastFolder_ = QFileInfo(dialog.selectedFiles().constFirst()).absolutePath();
   return {dialog.selectedFiles().constFirst().toStdString(), entry};
+}
+
+std::optional<int> Dialogs::AskNumber(const std::string&, const std::string&, int, int, int) { return std::nullopt; }
+
+std::optional<int> QtDialogs::AskNumber(const std::string& title, const std::string& label, int value, int min,
+                                        int max) {
+  QInputDialog box(owner_);
+  box.setWindowTitle(QString::fromStdString(title));
+  box.setLabelText(QString::fromStdString(label));
+  box.setInputMode(QInputDialog::IntInput);
+  box.setIntRange(min, max);
+  box.setIntValue(value);
+  const bool ok = box.exec() == QDialog::Accepted;
+  ReturnFocus();
+  if (!ok) return std::nullopt;
+  return box.intValue();
 }
 
 void QtDialogs::ShowMessage(const Message& message) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,8 @@ struct FileDialogRequest {
   // 1-based entries for which the chosen name itself is never written: choosing an existing file
   // there asks no replace question.
   std::vector<int> entriesNotWritten = {};
+  // The folder the dialog starts in; "" for where it was last (or the working folder).
+  std::string startFolder = {};
 };
 
 // The dialog's FileName and FilterIndex after a show: "" and 0 when the user cancelled.
@@ -50,6 +53,9 @@ class Dialogs {
   // A modal question with Yes and No (No the default); true for Yes.
   bool AskYesNo(const std::string& text, const std::string& title = {});
   virtual FileDialogAnswer ShowFile(FileDialogMode mode, const FileDialogRequest& request) = 0;
+  // A small modal box that asks for a whole number from `min` to `max`, offering `value`;
+  // nullopt when cancelled.
+  virtual std::optional<int> AskNumber(const std::string& title, const std::string& label, int value, int min, int max);
 
   FileDialogAnswer ShowOpen(const FileDialogRequest& request) { return ShowFile(FileDialogMode::Open, request); }
   FileDialogAnswer ShowSave(const FileDialogRequest& request) { return ShowFile(FileDialogMode::Save, request); }
@@ -71,6 +77,7 @@ class QtDialogs final : public Dialogs {
   explicit QtDialogs(std::string appTitle, QWidget* owner = nullptr) : Dialogs(std::move(appTitle)), owner_(owner) {}
   void SetOwner(QWidget* owner) { owner_ = owner; }
   FileDialogAnswer ShowFile(FileDialogMode mode, const FileDialogRequest& request) override;
+  std::optional<int> AskNumber(const std::string& title, const std::string& label, int value, int min, int max) override;
 
  protected:
   void ShowMessage(const Message& message) override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -71,9 +72,27 @@ std::string PictureBox::ShownToolTip() const {
   return text.empty() ? toolTipFacts_ : text + " " + toolTipFacts_;
 }
 
+void PictureBox::SetToolTipLines(ToolTipLines lines) {
+  toolTipLines_ = std::move(lines);
+  setMouseTracking(static_cast<bool>(toolTipLines_));
+}
+
+std::string PictureBox::ToolTipAt(QPoint at) const {
+  std::string text = ShownToolTip();
+  const std::string more = toolTipLines_ ? toolTipLines_(at) : std::string();
+  if (more.empty()) return text;
+  return text.empty() ? more : text + "\n" + more;
+}
+
 bool PictureBox::event(QEvent* event) {
-  if (event->type() == QEvent::ToolTip && !toolTipFacts_.empty()) {
-    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), QString::fromStdString(ShownToolTip()), this);
+  if (event->type() == QEvent::ToolTip && (!toolTipFacts_.empty() || toolTipLines_)) {
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const std::string text = ToolTipAt(help->pos());
+    if (text.empty()) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(help->globalPos(), QString::fromStdString(text), this);
+    }
     return true;
   }
   return QWidget::event(event);
@@ -86,6 +105,10 @@ void PictureBox::mousePressEvent(QMouseEvent* event) {
 }
 
 void PictureBox::mouseMoveEvent(QMouseEvent* event) {
+  if (toolTipLines_ && QToolTip::isVisible()) {
+    const QPoint at = event->position().toPoint();
+    QToolTip::showText(mapToGlobal(at), QString::fromStdString(ToolTipAt(at)), this);
+  }
   if (event->buttons() & Qt::LeftButton) {
     const QPoint at = event->position().toPoint();
     if (at != dragFrom_) emit Dragged(at - dragFrom_);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <QImage>
@@ -58,10 +59,16 @@ class PictureBox final : public QWidget {
   QImage& Image() { return image_; }
   const QImage& Image() const { return image_; }
 
-   // Text added after the tooltip when it is shown; ToolTipText stays as set.
+  // Text added after the tooltip when it is shown; ToolTipText stays as set.
   void SetToolTipFacts(const std::string& facts) { toolTipFacts_ = facts; }
-  // The tooltip as shown: ToolTipText, then the facts after a blank.
+  // The tooltip's first line as shown: ToolTipText, then the facts after a blank.
   std::string ShownToolTip() const;
+  // Lines shown under the first, made for the point the pointer is at ("" for none). While the
+  // tooltip is up it follows the pointer.
+  using ToolTipLines = std::function<std::string(QPoint at)>;
+  void SetToolTipLines(ToolTipLines lines);
+  // The whole tooltip shown with the pointer at `at`.
+  std::string ToolTipAt(QPoint at) const;
 
  signals:
   void MouseDown(Qt::MouseButton button);
@@ -81,6 +88,7 @@ class PictureBox final : public QWidget {
   PlatformColor backColor_;
   QImage image_;
   std::string toolTipFacts_;
+  ToolTipLines toolTipLines_;
   QPoint dragFrom_;
 };
 

@@ -13,4 +13,6 @@ void Timer::SetEnabled(bool enabled) {
   if (!enabled) timer_.stop();
 }
 
+void Timer::SetInterval(int intervalMs) { timer_.setInterval(intervalMs); }
+
 }  // namespace pellmire

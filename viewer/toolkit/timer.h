@@ -16,6 +16,8 @@ class Timer final : public QObject {
   bool Enabled() const { return timer_.isActive(); }
   void SetEnabled(bool enabled);
   int Interval() const { return timer_.interval(); }
+  // A new interval, from the next tick on; a running timer starts its interval again.
+  void SetInterval(int intervalMs);
 
  signals:
   void Tick();
