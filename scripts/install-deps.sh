@@ -26,7 +26,7 @@ job_packages() {
       echo man-db groff-base  # the manual pages checked as man and groff read them
       echo xvfb xauth xdotool imagemagick
       # a real window manager, so that the viewer's window is resized, maximised and made full screen
-      echo openbox ;;
+      echo openbox x11-utils ;;
     desktop)  # the desktop integration and the programs that test it: the Qt 5 build of the image
       # plugin, PyQt 5 and 6 and the qimgv image viewer (under a virtual X server, screenshots by
       # xwd and ImageMagick), the MIME database and desktop entry tools, the .deb build, and
