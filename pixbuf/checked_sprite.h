@@ -2,12 +2,12 @@
 // frames drawn one at a time as RGBA rows. No GLib here.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "sprite/palette_colors.h"
 #include "sprite/spr_reader.h"
 
 namespace pellmire::pixbuf {
@@ -53,7 +53,7 @@ class CheckedSprite {
   CheckedSprite() = default;
   Bytes file_;
   SprIndex index_;
-  RgbTable colours_{};
+  std::array<std::uint8_t, 4 * 256> rgba_{};  // each index's pixel: its colour, alpha 0 for index 0
   ImageSize canvas_;
 };
 

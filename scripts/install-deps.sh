@@ -36,7 +36,7 @@ job_packages() {
       echo imagemagick python3-pil ;;
     fuzz)  # libFuzzer and the sanitizers' runtime come with clang
       job_packages run
-      echo clang libclang-rt-dev libgif-dev ;;
+      echo clang libclang-rt-dev libgif-dev libgdk-pixbuf-2.0-dev ;;
     screenshot)  # the viewer under a virtual X server
       job_packages run
       echo xvfb xauth ;;
