@@ -121,8 +121,8 @@ frames a second."
 endif()
 
 # Packages are refused, with what to change, unless the maintainer is set and the converter is
-# linked dynamically (a static one carries its own copies of libpng and zlib, which Debian does not
-# allow); both are checked when cpack runs.
+# linked dynamically (a static one carries its own copies of the libraries it uses, which Debian
+# does not allow); both are checked when cpack runs.
 get_target_property(pellmire_static_converter pellmire-export PELLMIRE_STATIC_LINK)
 set(PELLMIRE_PACKAGES ${pellmire_packages})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/debian/cpack_checks.cmake.in ${pellmire_deb_files}/cpack_checks.cmake @ONLY)
