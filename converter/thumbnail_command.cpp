@@ -1,5 +1,6 @@
 #include "converter/thumbnail_command.h"
 
+#include <memory>
 #include <optional>
 #include <ostream>
 
@@ -12,12 +13,19 @@ namespace pellmire::converter {
 
 namespace {
 
-// Reads the sprite whole, as the viewer's Open does, so a file the viewer refuses gets no
-// thumbnail either. Empty with the reason when it is not a sprite that can be shown.
-std::optional<std::string> ReadSprite(const std::string& path, SprHeader& header, SprFrames& frames) {
-  const OpenResult opened = OpenSpr(path, header, frames);
-  if (opened.outcome != OpenOutcome::Opened) return opened.reason;
-  if (header.Count == 0) return std::string("The file holds no frames.");
+// Reads the header and frame 1 only, with the reader's checks for what it reads: a file manager
+// opening a folder of long sprites pays for one frame each, not for every frame. A file the
+// reader refuses at its header or at frame 1 gets no thumbnail. Empty with the reason when frame
+// 1 cannot be had.
+std::optional<std::string> ReadFrameOne(const std::string& path, SprHeader& header, SprFrame& frame) {
+  OpenResult failure;
+  const std::unique_ptr<SprFile> file = SprFile::Open(path, failure);
+  if (!file) return failure.reason;
+  FirstFrameRead read = ReadFirstFrame(*file);
+  if (read.result.outcome != OpenOutcome::Opened) return read.result.reason;
+  if (read.header.Count == 0) return std::string("The file holds no frames.");
+  header = std::move(read.header);
+  frame = std::move(read.frame);
   return std::nullopt;
 }
 
@@ -27,13 +35,13 @@ int RunThumbnail(const ConverterCommand& cmd, std::ostream& out, std::ostream& e
   const std::string& input = cmd.Input();
   const std::string& output = cmd.Output();
   SprHeader header;
-  SprFrames frames;
-  if (const auto why = ReadSprite(input, header, frames)) {
+  SprFrame frame;
+  if (const auto why = ReadFrameOne(input, header, frame)) {
     err << "pellmire-export: " << input << ": " << *why << '\n';
     return 1;
   }
   std::string why;
-  const std::optional<PngImage> image = MakeThumbnail(frames[0], header.Palette, cmd.thumbnailSize, why);
+  const std::optional<PngImage> image = MakeThumbnail(frame, header.Palette, cmd.thumbnailSize, why);
   const std::optional<Bytes> png = image ? EncodePng(*image, why) : std::nullopt;
   if (!png) {
     err << "pellmire-export: " << input << ": " << why << '\n';

@@ -5,6 +5,8 @@
 #                                    every test), bench, fuzz, screenshot, desktop (the
 #                                    desktop tests' programs; part of test), browser (Chromium
 #                                    and Node, and tests/browser's npm packages; part of test)
+#                                    fresh-root (the packages on a fresh Debian 12 root; a step
+#                                    of CI)
 set -euo pipefail
 
 job_packages() {
@@ -29,12 +31,16 @@ job_packages() {
       echo openbox x11-utils ;;
     desktop)  # the desktop integration and the programs that test it: the Qt 5 build of the image
       # plugin, PyQt 5 and 6 and the qimgv image viewer (under a virtual X server, screenshots by
-      # xwd and ImageMagick), the MIME database and desktop entry tools, the .deb build, and
+      # xwd and ImageMagick), the gdk-pixbuf loader read by GdkPixbuf from Python and shown by
+      # Eye of GNOME, the MIME database and desktop entry tools, the .deb build and lintian, and
       # GNOME's thumbnail factory
       job_packages run
       echo qtbase5-dev python3 python3-pyqt5 python3-pyqt6 qimgv xvfb xauth x11-apps imagemagick
-      echo shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin desktop-file-utils dpkg-dev file
+      echo libgdk-pixbuf-2.0-dev gir1.2-gdkpixbuf-2.0 eog
+      echo shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin desktop-file-utils dpkg-dev file lintian
       echo python3-gi gir1.2-gnomedesktop-3.0 bubblewrap ;;
+    fresh-root)  # the packages installed on a fresh Debian 12 root (tests/desktop/fresh_root_test.sh)
+      echo debootstrap dpkg-dev ;;
     bench)  # Google Benchmark; giflib is the encoder's peer
       job_packages run
       echo libbenchmark-dev libgif-dev
@@ -47,11 +53,11 @@ job_packages() {
       command -v npm >/dev/null || echo npm ;;
     fuzz)  # libFuzzer and the sanitizers' runtime come with clang
       job_packages run
-      echo clang libclang-rt-dev libgif-dev ;;
+      echo clang libclang-rt-dev libgif-dev libgdk-pixbuf-2.0-dev ;;
     screenshot)  # the viewer under a virtual X server
       job_packages run
       echo xvfb xauth ;;
-    *) echo "install-deps.sh: unknown job '$1' (run, test, bench, fuzz, screenshot, desktop, browser)" >&2; return 1 ;;
+    *) echo "install-deps.sh: unknown job '$1' (run, test, bench, fuzz, screenshot, desktop, browser, fresh-root)" >&2; return 1 ;;
   esac
 }
 

@@ -96,14 +96,17 @@ void SizeFrame(SprInput& in, SprIndexEntry& entry) {
   entry.DecodedBytes = std::max(entry.UnpackedBytes, grid);
 }
 
+std::string OverBudget(std::uint64_t decodedBytes, const OpenLimits& limits) {
+  return "The frames would take " + FormatByteSize(decodedBytes) + " of memory; the limit is " +
+         FormatByteSize(limits.maxDecodedBytes) + ".";
+}
+
 // The budget, once every frame is sized.
 ScanResult WithinBudget(ScanResult scan, const OpenLimits& limits) {
   scan.index.decodedBytes = 0;
   for (const SprIndexEntry& e : scan.index.frames) scan.index.decodedBytes += e.DecodedBytes;
   if (scan.index.decodedBytes > limits.maxDecodedBytes) {
-    const std::string why = "The frames would take " + FormatByteSize(scan.index.decodedBytes) +
-                            " of memory; the limit is " + FormatByteSize(limits.maxDecodedBytes) + ".";
-    return {DamagedResult(why), {}};
+    return {DamagedResult(OverBudget(scan.index.decodedBytes, limits)), {}};
   }
   scan.result = {OpenOutcome::Opened, {}};
   return scan;
@@ -307,6 +310,39 @@ OpenResult LoadSpr(SprInput& in, SprHeader& header, SprFrames& frames, const Ope
   header = std::move(scan.index.header);
   frames = std::move(fresh);
   return scan.result;
+}
+
+FirstFrameRead ReadFirstFrame(SprInput& in, const OpenLimits& limits) {
+  FirstFrameRead read;
+  try {
+    bool wrongSignature = false;
+    SprHeader header = ReadSprHeader(in, wrongSignature);
+    if (wrongSignature) {
+      read.result = {OpenOutcome::WrongSignature, kWrongSignature};
+      return read;
+    }
+    if (header.Count > 0) {
+      SprIndexEntry entry = WalkFrameRecord(in, 1);
+      SizeFrame(in, entry);
+      if (entry.DecodedBytes > limits.maxDecodedBytes) {
+        read.result = DamagedResult(OverBudget(entry.DecodedBytes, limits));
+        return read;
+      }
+      FrameRead frame = ReadIndexedFrame(in, entry);
+      if (!frame.ok()) {
+        read.result = DamagedResult(frame.why);
+        return read;
+      }
+      read.frame = std::move(frame.frame);
+    }
+    read.header = std::move(header);
+    read.result = {OpenOutcome::Opened, {}};
+  } catch (const SprDamaged& damage) {
+    read.result = DamagedResult(damage.why);
+  } catch (const std::bad_alloc&) {
+    read.result = DamagedResult(kNoMemory);
+  }
+  return read;
 }
 
 OpenResult OpenSpr(const std::string& path, SprHeader& header, SprFrames& frames, const OpenLimits& limits) {

@@ -169,6 +169,20 @@ FrameRead ReadIndexedFrame(SprInput& in, const SprIndexEntry& entry);
 // shows the warning reads into fresh records and moves them in afterwards.
 OpenResult LoadSpr(SprInput& in, SprHeader& header, SprFrames& frames, const OpenLimits& limits = {});
 
+// The header and frame 1 alone, for a caller that shows nothing but frame 1 (the thumbnailer):
+// the palette, the signature and the frame count are read and checked as LoadSpr checks them,
+// then frame 1's record, its packed bytes and its share of the budget. Nothing after frame 1 is
+// read, so the cost is that of a one-frame file whatever the count, and damage further on is not
+// seen. Opened with the header (Count as the file says) and, when Count is above 0, frame 1;
+// WrongSignature or Damaged with the reason LoadSpr gives for the same damage (the budget counts
+// frame 1 alone), and nothing else.
+struct FirstFrameRead {
+  OpenResult result;
+  SprHeader header;
+  SprFrame frame;
+};
+FirstFrameRead ReadFirstFrame(SprInput& in, const OpenLimits& limits = {});
+
 // Opens the SPR file at `path`: header and frames are replaced wholesale unless it is Damaged.
 OpenResult OpenSpr(const std::string& path, SprHeader& header, SprFrames& frames, const OpenLimits& limits = {});
 

@@ -17,6 +17,8 @@ import sys
 import tempfile
 import time
 
+from screen_frames import find_frame, reader_frames, take_screenshot
+
 SKIP = 77
 for tool in ("qimgv", "xwd", "convert"):
     if shutil.which(tool) is None:
@@ -24,45 +26,7 @@ for tool in ("qimgv", "xwd", "convert"):
         sys.exit(SKIP)
 
 tool, sprite, screenshot = sys.argv[1:4]
-
-out = subprocess.run([tool, sprite], check=True, capture_output=True, text=True).stdout.split("\n")
-table = bytes.fromhex(out[0].split()[1])
-frames = []
-for line in out[1:]:
-    if line:
-        _, w, h, indexes = line.split()
-        w, h, indexes = int(w), int(h), bytes.fromhex(indexes)
-        opaque = [(i % w, i // w, table[3 * p: 3 * p + 3]) for i, p in enumerate(indexes) if p != 0]
-        frames.append((w, h, opaque))
-
-
-def take_screenshot():
-    png = subprocess.run(["sh", "-c", "xwd -root -silent | convert xwd:- png:-"], check=True, capture_output=True).stdout
-    with open(screenshot, "wb") as f:
-        f.write(png)
-    rgb = subprocess.run(["convert", screenshot, "-format", "%w %h\n", "-write", "info:-", "rgb:-"], check=True,
-                         capture_output=True).stdout
-    head, _, pixels = rgb.partition(b"\n")
-    w, h = map(int, head.split())
-    return w, h, pixels
-
-
-def find_frame(screen_w, pixels):
-    """The first frame whose opaque pixels all appear on the screen at some position, as
-    (frame number from 1, x, y); None when no frame is on it."""
-    for k, (_, _, opaque) in enumerate(frames):
-        x0, y0, first = opaque[0]
-        at = pixels.find(first)
-        while at >= 0:
-            if at % 3 == 0:
-                sx, sy = (at // 3) % screen_w - x0, (at // 3) // screen_w - y0
-                if sx >= 0 and sy >= 0 and all(
-                        pixels[3 * ((sy + y) * screen_w + sx + x): 3 * ((sy + y) * screen_w + sx + x) + 3] == c
-                        for x, y, c in opaque):
-                    return k + 1, sx, sy
-            at = pixels.find(first, at + 1)
-    return None
-
+frames = reader_frames(tool, sprite)
 
 with tempfile.TemporaryDirectory() as home:
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_CACHE_HOME=os.path.join(home, "cache"),
@@ -72,8 +36,8 @@ with tempfile.TemporaryDirectory() as home:
     deadline = time.monotonic() + 30
     try:
         while found is None and time.monotonic() < deadline and viewer.poll() is None:
-            screen_w, _, pixels = take_screenshot()
-            found = find_frame(screen_w, pixels)
+            screen_w, _, pixels = take_screenshot(screenshot)
+            found = find_frame(frames, screen_w, pixels)
     finally:
         viewer.terminate()
         _, errors = viewer.communicate(timeout=10)

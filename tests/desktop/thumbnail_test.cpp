@@ -155,6 +155,13 @@ TEST(ThumbnailCommand, WritesFrameOneAndPrintsTheFile) {
   EXPECT_EQ(d.width, 10);  // frame 1, 5 x (16 / 3)
   EXPECT_EQ(d.height, 15);
   EXPECT_EQ(d.At(9, 14), Ramp(6));
+
+  // Only the header and frame 1 are read: frame 2 cut short changes nothing.
+  Bytes cut = file;
+  cut.erase(cut.begin() + 8 + 6 + 6 + 10, cut.end() - 1024);
+  testing_support::WriteFileBytes(dir.Path("cut.spr"), cut);
+  ASSERT_EQ(Thumbnailer({"16", dir.Path("cut.spr"), dir.Path("cut.png")}).code, 0);
+  EXPECT_EQ(ReadFileBytes(dir.Path("cut.png")), ReadFileBytes(dir.Path("two.png")));
 }
 
 TEST(ThumbnailCommand, UnusableInputExitsOneAndWritesNothing) {
