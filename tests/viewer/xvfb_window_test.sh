@@ -238,9 +238,23 @@ xdotool key l space
 xdotool key ctrl+e
 dialog=$(timeout 30 xdotool search --sync --onlyvisible --name '^Export Spr to\.\.\.$' | head -n 1)
 [ -n "$dialog" ] || fail "Ctrl+E opened no Export dialog"
-sleep 0.5
+# The name goes to the dialog only once it has the keyboard: on a loaded machine (a sanitizer
+# build) it may be drawn well before its file name field takes keys.
+xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+xdotool windowfocus --sync "$dialog"
+sleep 1
 xdotool type --delay 5 "$work/out/many.gif"
-xdotool key Tab Down Down Down Down Return
+# The field's completer pops up and down while the name is typed; the keys that choose the form
+# and accept wait until it has settled, or the popup takes them.
+sleep 1
+xdotool key Tab Down Down Down Down
+sleep 0.5
+xdotool key Return
+# The export has begun once the caption is the busy one.
+for _ in $(seq 1 300); do
+  case "$(xdotool getwindowname "$window")" in *Writting) break ;; esac
+  sleep 0.1
+done
 # While the caption counts the files, each grab's frame is read from its colour (index k: red k,
 # green 255 - k); a window that did not repaint would show one frame, or none, throughout.
 frames_seen=()
