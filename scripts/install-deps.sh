@@ -8,9 +8,11 @@ set -euo pipefail
 
 job_packages() {
   case "$1" in
-    run)  # a compiler, CMake, Qt 6 Widgets, libpng and zlib; the viewer's font where Trebuchet MS is
-          # missing (Nimbus Sans: DejaVu Sans is too wide for the " Export " caption)
+    run)  # a compiler, CMake, Qt 6 Widgets, libpng and zlib; giflib and nlohmann's JSON parser for
+          # pellmire-pack's GIF and atlas inputs; the viewer's font where Trebuchet MS is missing
+          # (Nimbus Sans: DejaVu Sans is too wide for the " Export " caption)
       echo build-essential cmake ninja-build pkg-config qt6-base-dev libgl1-mesa-dev libpng-dev zlib1g-dev
+      echo libgif-dev nlohmann-json3-dev
       echo fonts-urw-base35 fonts-dejavu-core ;;
     test)  # GoogleTest for the pure code; giflib, an independent GIF decoder, reads files back;
            # the viewer under a virtual X server, driven by real key events and grabbed by ImageMagick

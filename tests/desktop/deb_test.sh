@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package with `cpack -G DEB` into a temporary folder and checks it: its files
 # are exactly the installed ones under /usr, dpkg-shlibdeps found the libraries of both Qt
-# versions, libpng and the C++ runtime among its dependencies, the unpacked programs and plugins
+# versions, libpng, giflib (pellmire-pack's) and the C++ runtime among its dependencies, the unpacked programs and plugins
 # find every library they need, and its manual pages are gzip'd files that man reads.
 #   deb_test.sh BUILD_DIR EXPECTED_FILE...   (paths relative to the prefix /usr)
 # Exits 77 (skipped) when dpkg-deb or dpkg-shlibdeps is not installed.
@@ -31,7 +31,7 @@ fi
 [ "$(dpkg-deb -f "$deb" Package)" = pellmire ] || { echo "FAIL: package name"; fail=1; }
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
-needed=(libc6 libstdc++6 libpng16-16 libqt6core6 libqt6gui6 libqt6widgets6)
+needed=(libc6 libstdc++6 libpng16-16 libgif7 libqt6core6 libqt6gui6 libqt6widgets6)
 [[ " $* " == *"/qt5/"* ]] && needed+=(libqt5core5a libqt5gui5)
 for lib in "${needed[@]}"; do
   [[ ", $depends" == *", $lib "* || ", $depends" == *", $lib,"* ]] || { echo "FAIL: $lib missing from Depends"; fail=1; }
