@@ -131,6 +131,42 @@ TEST(PackInputs, GoodFilesOfEveryKindGiveTheirFramesAndColours) {
     EXPECT_EQ(decoded->tables[0].count, 256);
     EXPECT_EQ(decoded->tables[0].colours[5].r, 5);
   }
+  // Run-length encoded, bottom row first: a run, then the end of the row; 3 pixels as they are
+  // (padded to 4 bytes); a move right by 2, a run cut off at the row's end, the end of the image.
+  Bytes rle(Bmp(4, 3, Bytes(12, 0)));
+  rle.resize(1078);
+  rle[30] = 1;
+  rle.insert(rle.end(), {0x03, 0x05, 0x00, 0x00, 0x00, 0x03, 0x01, 0x02, 0x03, 0x00, 0x00, 0x00, 0x00, 0x02, 0x02, 0x00,
+                         0x05, 0x09, 0x00, 0x01});
+  auto runs = Decode(rle, why);
+  ASSERT_TRUE(runs) << why;
+  EXPECT_EQ(runs->frames[0].pixels, (Bytes{0, 0, 9, 9, 1, 2, 3, 0, 5, 5, 5, 0}));
+  // The same in 4 bits (BI_RLE4: a run's two indexes alternate, 3 pixels as they are take 2
+  // bytes) and 1 bit a pixel (uncompressed, the first pixel in the highest bit, rows of 4 bytes).
+  Bytes rle4(rle.begin(), rle.begin() + 54 + 64);
+  rle4[28] = 4;
+  rle4[30] = 2;
+  rle4[10] = 54 + 64;
+  rle4[11] = 0;
+  rle4[46] = 16;
+  rle4[47] = 0;
+  rle4.insert(rle4.end(), {0x03, 0x57, 0x00, 0x00, 0x00, 0x03, 0x12, 0x30, 0x00, 0x00, 0x00, 0x02, 0x02, 0x00,
+                           0x05, 0x99, 0x00, 0x01});
+  runs = Decode(rle4, why);
+  ASSERT_TRUE(runs) << why;
+  EXPECT_EQ(runs->frames[0].pixels, (Bytes{0, 0, 9, 9, 1, 2, 3, 0, 5, 7, 5, 0}));
+  EXPECT_EQ(runs->tables[0].count, 16);
+  Bytes mono(rle.begin(), rle.begin() + 54 + 8);
+  mono[28] = 1;
+  mono[30] = 0;
+  mono[10] = 54 + 8;
+  mono[11] = 0;
+  mono[46] = mono[47] = 0;  // 0: as many colours as the bits allow
+  mono.insert(mono.end(), {0x90, 0, 0, 0, 0x60, 0, 0, 0, 0xF0, 0, 0, 0});
+  const auto bits = Decode(mono, why);
+  ASSERT_TRUE(bits) << why;
+  EXPECT_EQ(bits->frames[0].pixels, (Bytes{1, 1, 1, 1, 0, 1, 1, 0, 1, 0, 0, 1}));
+  EXPECT_EQ(bits->tables[0].count, 2);
 
   // A GIF: each image a frame of its own size, interlaced rows in place, a local table.
   Bytes tall(9 * 2);
@@ -177,7 +213,10 @@ TEST(PackInputs, DamagedAndOversizedFilesGiveAReasonAndAllocateNothing) {
   const Bytes bmp = Bmp(5, 3, Bytes(15, 1));
   Bytes bmp24 = bmp, rle = bmp, bmpHuge = bmp;
   bmp24[28] = 24;
-  rle[30] = 1;
+  rle[30] = 2;
+  Bytes rleCut(bmp.begin(), bmp.begin() + 1078);
+  rleCut[30] = 1;
+  rleCut.insert(rleCut.end(), {0x03, 0x05, 0x00, 0x00, 0x00, 0x03, 0x01});
   const std::int32_t huge = 100000;
   std::memcpy(bmpHuge.data() + 18, &huge, 4);
   std::memcpy(bmpHuge.data() + 22, &huge, 4);
@@ -198,8 +237,9 @@ TEST(PackInputs, DamagedAndOversizedFilesGiveAReasonAndAllocateNothing) {
       {"GIF screen of 65535 x 65535", hugeGif,
        "the GIF's screen is 65535 x 65535 pixels: decoded, it would take 8 GB of memory; the limit is 1 GB", true},
       {"GIF of no images", noImages, "the GIF holds no images", false},
-      {"24-bit BMP", bmp24, "it is a 24-bit BMP; pellmire-pack reads 8-bit (256-colour) BMP files", false},
-      {"RLE BMP", rle, "it is a compressed BMP; pellmire-pack reads uncompressed 8-bit BMP files", false},
+      {"24-bit BMP", bmp24, "it is a 24-bit BMP, of colours; pellmire-pack reads BMP files of palette indexes (8, 4 or 1 bits a pixel)", false},
+      {"8-bit BMP in RLE4", rle, "it is a BMP compressed in a way of its own (2); pellmire-pack reads uncompressed and run-length encoded palette BMP files", false},
+      {"RLE8 BMP cut short", rleCut, "the BMP is damaged: its run-length encoded pixels end inside a record", false},
       {"BMP cut short", Bytes(bmp.begin(), bmp.end() - 1), "the BMP is damaged: the file ends inside its 5 x 3 pixels", false},
       {"BMP claiming 100000 x 100000", bmpHuge, "the BMP is damaged: the file ends inside its 100000 x 100000 pixels", false},
       {"BMP headers cut", Bytes(bmp.begin(), bmp.begin() + 30), "the BMP is damaged: the file ends inside its headers", false},
