@@ -11,8 +11,12 @@ std::optional<PackPalette> ReadPaletteFile(const std::string& path, DecodeBudget
   const InputKind kind = SniffInput(bytes);
   const bool rawSize = bytes.size() == kSprPaletteBytes || bytes.size() == 768;
   // Raw colours may start with the bytes "BM"; a BMP file says its own length after them.
-  const bool bmp = kind == InputKind::Bmp &&
-                   (!rawSize || (bytes[2] | bytes[3] << 8 | bytes[4] << 16 | static_cast<std::uint32_t>(bytes[5]) << 24) == bytes.size());
+  const auto length = [&] {
+    std::uint32_t n = 0;
+    for (int i = 5; i >= 2; --i) n = n << 8 | bytes[static_cast<std::size_t>(i)];
+    return n;
+  };
+  const bool bmp = kind == InputKind::Bmp && (!rawSize || length() == bytes.size());
   if (kind == InputKind::Png || kind == InputKind::Gif || kind == InputKind::Spr || bmp) {
     DecodeFailure failure;
     const auto input = DecodeBytes(bytes, path, {}, budget, failure);

@@ -19,8 +19,9 @@ job_packages() {
       job_packages run
       job_packages desktop
       echo libgtest-dev libgif-dev
-      # the converter's PNG files read back by Pillow; its per-file run under GNU parallel
-      echo python3-pil parallel
+      # the converter's PNG files read back by Pillow; its per-file run under GNU parallel;
+      # gifsicle's optimized animations as pellmire-pack's composite GIF inputs
+      echo python3-pil parallel gifsicle
       echo man-db groff-base  # the manual pages checked as man and groff read them
       echo xvfb xauth xdotool imagemagick ;;
     desktop)  # the desktop integration and the programs that test it: the Qt 5 build of the image
