@@ -68,7 +68,14 @@ Bytes Grid(const SprFrame& frame) {
 void CheckDecoded(const DecodedInput& input, const pack::MapOptions& options) {
   for (const pack::InputFrame& f : input.frames) {
     PELLMIRE_REQUIRE(f.width >= 0 && f.height >= 0);
-    PELLMIRE_REQUIRE(f.pixels.size() == static_cast<std::size_t>(f.width) * static_cast<std::size_t>(f.height) * (f.truecolour ? 4 : 1));
+    const std::size_t bytes = static_cast<std::size_t>(f.width) * static_cast<std::size_t>(f.height) * (f.truecolour ? 4 : 1);
+    if (f.part) {  // a part of the sheet, inside it and inside its frame
+      const pack::SheetPart& p = *f.part;
+      PELLMIRE_REQUIRE(p.fromX >= 0 && p.fromY >= 0 && p.fromX + p.width <= input.sheet.width && p.fromY + p.height <= input.sheet.height);
+      PELLMIRE_REQUIRE(p.atX >= 0 && p.atY >= 0 && p.atX + p.width <= f.width && p.atY + p.height <= f.height);
+    } else {
+      PELLMIRE_REQUIRE(f.pixels.size() == bytes);
+    }
     PELLMIRE_REQUIRE(f.truecolour || (f.table >= 0 && static_cast<std::size_t>(f.table) < input.tables.size()));
   }
   const pack::PackPalette palette = RampPalette();
@@ -101,7 +108,9 @@ void CheckDecoded(const DecodedInput& input, const pack::MapOptions& options) {
     PELLMIRE_REQUIRE(DecodedLength(packed[k].packed) == std::int64_t{f.Width} * f.Height);
     // Indexes kept (no composite, no remap, an indexed frame) come back as they were.
     const pack::InputFrame& source = *sources[k];
-    if (!input.composite && !options.remap && !source.truecolour) PELLMIRE_REQUIRE(Grid(f) == source.pixels);
+    Bytes scratch;
+    const auto pixels = pack::FramePixels(input, source, scratch);
+    if (!input.composite && !options.remap && !source.truecolour) PELLMIRE_REQUIRE(Grid(f) == Bytes(pixels.begin(), pixels.end()));
   }
 }
 

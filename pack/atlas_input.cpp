@@ -172,51 +172,32 @@ std::optional<Atlas> ParseAtlas(std::string_view text, std::string& why) {
   return atlas;
 }
 
-std::optional<DecodedInput> CutSheet(DecodedInput sheet, const Atlas& atlas, DecodeBudget& budget, std::string& why) {
-  const InputFrame& image = sheet.frames.at(0);
-  const std::size_t bytesPerPixel = image.truecolour ? 4 : 1;
-  std::uint64_t bytes = 0;
-  for (std::size_t k = 0; k < atlas.entries.size(); ++k) {
-    const AtlasEntry& e = atlas.entries[k];
-    if (e.x < 0 || e.y < 0 || std::int64_t{e.x} + e.width > image.width || std::int64_t{e.y} + e.height > image.height) {
-      why = NameOf(k, e.name) + ": its rectangle of " + std::to_string(e.width) + " x " + std::to_string(e.height) +
-            " pixels at " + std::to_string(e.x) + ", " + std::to_string(e.y) + " lies outside the " +
-            std::to_string(image.width) + " x " + std::to_string(image.height) + " sheet";
-      return std::nullopt;
-    }
-    bytes += e.trimmed ? PixelBytes(e.sourceWidth, e.sourceHeight, static_cast<std::int64_t>(bytesPerPixel))
-                       : PixelBytes(e.width, e.height, static_cast<std::int64_t>(bytesPerPixel));
-  }
+std::optional<DecodedInput> CutSheet(DecodedInput sheet, const Atlas& atlas, std::string& why) {
   DecodedInput out;
+  out.sheet = std::move(sheet.frames.at(0));
   out.tables = std::move(sheet.tables);
   out.hold = std::move(sheet.hold);
-  if (const std::string over = out.hold.Take(budget, bytes); !over.empty()) {
-    why = "the atlas's frames, " + over;
-    return std::nullopt;
-  }
+  const InputFrame& image = out.sheet;
   try {
     for (std::size_t k = 0; k < atlas.entries.size(); ++k) {
       const AtlasEntry& e = atlas.entries[k];
+      if (e.x < 0 || e.y < 0 || std::int64_t{e.x} + e.width > image.width ||
+          std::int64_t{e.y} + e.height > image.height) {
+        why = NameOf(k, e.name) + ": its rectangle of " + std::to_string(e.width) + " x " + std::to_string(e.height) +
+              " pixels at " + std::to_string(e.x) + ", " + std::to_string(e.y) + " lies outside the " +
+              std::to_string(image.width) + " x " + std::to_string(image.height) + " sheet";
+        return std::nullopt;
+      }
       InputFrame& frame = out.frames.emplace_back();
       frame.name = NameOf(k, e.name);
       frame.truecolour = image.truecolour;
+      frame.table = 0;
       frame.width = e.trimmed ? e.sourceWidth : e.width;
       frame.height = e.trimmed ? e.sourceHeight : e.height;
-      frame.pixels.assign(static_cast<std::size_t>(PixelBytes(frame.width, frame.height, static_cast<std::int64_t>(bytesPerPixel))), 0);
-      const std::int32_t dx = e.trimmed ? e.offsetX : 0, dy = e.trimmed ? e.offsetY : 0;
-      const std::size_t rowBytes = static_cast<std::size_t>(e.width) * bytesPerPixel;
-      for (std::int32_t y = 0; y < e.height; ++y) {
-        const std::uint8_t* from = image.pixels.data() +
-                                   (static_cast<std::size_t>(e.y + y) * static_cast<std::size_t>(image.width) +
-                                    static_cast<std::size_t>(e.x)) * bytesPerPixel;
-        std::uint8_t* to = frame.pixels.data() +
-                           (static_cast<std::size_t>(dy + y) * static_cast<std::size_t>(frame.width) + static_cast<std::size_t>(dx)) *
-                               bytesPerPixel;
-        std::memcpy(to, from, rowBytes);
-      }
+      frame.part = SheetPart{e.x, e.y, e.width, e.height, e.trimmed ? e.offsetX : 0, e.trimmed ? e.offsetY : 0};
     }
   } catch (const std::bad_alloc&) {
-    why = "there is not enough memory to cut the sheet";
+    why = "there is not enough memory to read the atlas";
     return std::nullopt;
   }
   return out;

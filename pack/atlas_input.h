@@ -39,9 +39,9 @@ struct Atlas {
 std::optional<Atlas> ParseAtlas(std::string_view text, std::string& why);
 
 // The frames the atlas cuts from the sheet (its one frame, indexed or RGBA), each named "frame K
-// (\"name\")" and with the sheet's colour table; a trimmed frame is put back at its place in a
-// frame of its source's size, the rest index 0 or transparent. Empty, with `why`, when a
-// rectangle lies outside the sheet or the frames would take more than the budget.
-std::optional<DecodedInput> CutSheet(DecodedInput sheet, const Atlas& atlas, DecodeBudget& budget, std::string& why);
+// (\"name\")", with the sheet's colour table, and its pixels a part of the sheet (FramePixels):
+// a trimmed frame is put back at its place in a frame of its source's size, the rest index 0 or
+// transparent. Empty, with `why`, when a rectangle lies outside the sheet.
+std::optional<DecodedInput> CutSheet(DecodedInput sheet, const Atlas& atlas, std::string& why);
 
 }  // namespace pellmire::pack

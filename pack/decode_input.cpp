@@ -62,7 +62,7 @@ std::optional<DecodedInput> DecodeSheet(const Atlas& atlas, std::span<const std:
     return std::nullopt;
   }
   sheetAtFault = false;
-  return CutSheet(std::move(*image), atlas, budget, why);
+  return CutSheet(std::move(*image), atlas, why);
 }
 
 std::optional<DecodedInput> DecodeBytes(std::span<const std::uint8_t> bytes, const std::string& path,

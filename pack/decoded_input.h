@@ -36,6 +36,13 @@ struct GifPlacement {
   std::int32_t transparentIndex = -1;  // pixels of this index are not drawn; -1: none
 };
 
+// Where an atlas's frame lies on its sheet: the rectangle of width x height at fromX, fromY, put
+// at atX, atY of the frame (not 0, 0 for a trimmed frame); the rest of the frame is index 0, or
+// transparent.
+struct SheetPart {
+  std::int32_t fromX = 0, fromY = 0, width = 0, height = 0, atX = 0, atY = 0;
+};
+
 struct InputFrame {
   std::int32_t width = 0;
   std::int32_t height = 0;
@@ -44,6 +51,8 @@ struct InputFrame {
   std::int32_t table = 0;   // indexed: its colour table in DecodedInput::tables
   std::string name;         // how a message names it in its file: "frame 3", "image 2"; "" for a file's one frame
   GifPlacement placement;   // --composite GIF images only
+  // An atlas's frame: its pixels are part of DecodedInput::sheet, and `pixels` is empty.
+  std::optional<SheetPart> part;
 };
 
 struct DecodedInput {
@@ -55,9 +64,14 @@ struct DecodedInput {
   bool composite = false;
   std::int32_t screenWidth = 0;
   std::int32_t screenHeight = 0;
+  // An atlas's sheet, which its frames are parts of.
+  InputFrame sheet;
   // The frames' bytes in the decoding budget, until the input is dropped.
   BudgetHold hold;
 };
+
+// The frame's pixels: its own, or an atlas's frame made in `scratch` from the sheet.
+std::span<const std::uint8_t> FramePixels(const DecodedInput& input, const InputFrame& frame, Bytes& scratch);
 
 // Decoded bytes of `width` x `height` pixels of `bytesPerPixel`, for the budget.
 inline std::uint64_t PixelBytes(std::int64_t width, std::int64_t height, std::int64_t bytesPerPixel) {

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "pack/colour_match.h"
+#include "parallel/in_order.h"
 
 namespace pellmire::pack {
 
@@ -37,6 +38,7 @@ class Unmatched {
 struct IndexMap {
   std::array<std::int16_t, 256> to{};
   std::array<bool, 256> exact{};
+  bool identity = false;
   std::string problem;  // the table is not the palette's and there is no --remap
 };
 
@@ -44,13 +46,13 @@ IndexMap MapTable(const ColourTable& table, const PackPalette& palette, const Ma
   IndexMap map;
   if (!options.remap) {
     if (const int i = FirstDifference(table, palette); i >= 0) {
+      const Rgba here = table.colours[static_cast<std::size_t>(i)];
       map.problem = "its colours are not the palette's (from " + palette.source + "): index " + std::to_string(i) +
-                    " is " + ColourText({table.colours[static_cast<std::size_t>(i)].r,
-                                         table.colours[static_cast<std::size_t>(i)].g,
-                                         table.colours[static_cast<std::size_t>(i)].b, 255}) +
-                    " here and " + ColourText(palette.Colour(static_cast<std::size_t>(i))) +
+                    " is " + ColourText({here.r, here.g, here.b, 255}) + " here and " +
+                    ColourText(palette.Colour(static_cast<std::size_t>(i))) +
                     " there; --remap maps its colours onto the palette";
     }
+    map.identity = true;
     for (std::size_t i = 0; i < 256; ++i) {
       map.to[i] = static_cast<std::int16_t>(i);
       map.exact[i] = true;
@@ -67,23 +69,14 @@ IndexMap MapTable(const ColourTable& table, const PackPalette& palette, const Ma
 
 std::string Named(const InputFrame& frame, const std::string& why) { return frame.name.empty() ? why : frame.name + ": " + why; }
 
-FrameOutcome Pack(const InputFrame& frame, std::int32_t width, std::int32_t height, const Bytes& indexes) {
-  FrameOutcome outcome;
-  std::string why;
-  outcome.packed = PackSprFrame({width, height, indexes}, why);
-  if (!outcome.packed) outcome.why = Named(frame, why);
-  return outcome;
-}
-
 // An indexed frame's pixels on the palette; "" or why not.
-std::string MapIndexed(const InputFrame& frame, const IndexMap& map, const ColourTable& table, Bytes& out,
-                       std::uint64_t& changed) {
-  if (!map.problem.empty()) return map.problem;
-  out.resize(frame.pixels.size());
+std::string MapIndexed(std::span<const std::uint8_t> pixels, std::int32_t width, const IndexMap& map,
+                       const ColourTable& table, Bytes& out, std::uint64_t& changed) {
+  out.resize(pixels.size());
   Unmatched unmatched;
-  const auto w = static_cast<std::size_t>(std::max(frame.width, 1));
-  for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
-    const std::uint8_t index = frame.pixels[i];
+  const auto w = static_cast<std::size_t>(std::max(width, 1));
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    const std::uint8_t index = pixels[i];
     const std::int16_t to = map.to[index];
     if (to < 0) {
       unmatched.Add(static_cast<std::int64_t>(i % w), static_cast<std::int64_t>(i / w), table.colours[index]);
@@ -95,14 +88,15 @@ std::string MapIndexed(const InputFrame& frame, const IndexMap& map, const Colou
   return unmatched.Any() ? unmatched.Reason() : std::string();
 }
 
-std::string MapTruecolour(const InputFrame& frame, ColourMatch& match, Bytes& out, std::uint64_t& changed) {
-  const std::size_t n = frame.pixels.size() / 4;
+std::string MapTruecolour(std::span<const std::uint8_t> pixels, std::int32_t width, ColourMatch& match, Bytes& out,
+                          std::uint64_t& changed) {
+  const std::size_t n = pixels.size() / 4;
   out.resize(n);
   Unmatched unmatched;
-  const auto w = static_cast<std::size_t>(std::max(frame.width, 1));
-  const std::uint8_t* p = frame.pixels.data();
+  const auto w = static_cast<std::size_t>(std::max(width, 1));
+  const std::uint8_t* p = pixels.data();
   std::uint32_t lastKey = 0;
-  int last = -2;
+  int last = -2;  // the index of the colour before, which runs of one colour reuse
   bool lastExact = true;
   for (std::size_t i = 0; i < n; ++i, p += 4) {
     std::uint32_t key;
@@ -121,10 +115,52 @@ std::string MapTruecolour(const InputFrame& frame, ColourMatch& match, Bytes& ou
   return unmatched.Any() ? unmatched.Reason() : std::string();
 }
 
+// What one thread keeps from frame to frame.
+struct Packer {
+  const DecodedInput& input;
+  const std::vector<IndexMap>& maps;
+  ColourMatch match;
+  Bytes scratch, indexes;
+
+  FrameOutcome Pack(const InputFrame& frame) {
+    FrameOutcome outcome;
+    if (const std::string why = SprFrameSizeProblem(frame.width, frame.height); !why.empty()) {
+      outcome.why = Named(frame, why);
+      return outcome;
+    }
+    const std::span<const std::uint8_t> pixels = FramePixels(input, frame, scratch);
+    std::span<const std::uint8_t> onPalette = indexes;
+    std::string why;
+    if (frame.truecolour) {
+      why = MapTruecolour(pixels, frame.width, match, indexes, outcome.changed);
+      onPalette = indexes;
+    } else {
+      const IndexMap& map = maps[static_cast<std::size_t>(frame.table)];
+      const ColourTable& table = input.tables[static_cast<std::size_t>(frame.table)];
+      if (!map.problem.empty()) {
+        why = map.problem;
+      } else if (map.identity) {
+        onPalette = pixels;  // the palette's own indexes
+      } else {
+        why = MapIndexed(pixels, frame.width, map, table, indexes, outcome.changed);
+        onPalette = indexes;
+      }
+    }
+    if (why.empty()) outcome.packed = PackSprFrame({frame.width, frame.height, onPalette}, why);
+    if (!why.empty()) {
+      outcome.packed.reset();
+      outcome.why = Named(frame, why);
+      outcome.changed = 0;
+    }
+    return outcome;
+  }
+};
+
 std::vector<FrameOutcome> PackComposite(const DecodedInput& input, const std::vector<IndexMap>& maps) {
   std::vector<FrameOutcome> outcomes;
   const std::int32_t sw = std::max(input.screenWidth, 0), sh = std::max(input.screenHeight, 0);
   Bytes screen(static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh), 0), before;
+  const std::string screenProblem = SprFrameSizeProblem(sw, sh);
   std::string failed;  // an image that could not be drawn spoils every frame from it on
   for (const InputFrame& image : input.frames) {
     if (!failed.empty()) {
@@ -166,8 +202,11 @@ std::vector<FrameOutcome> PackComposite(const DecodedInput& input, const std::ve
       outcomes.push_back({std::nullopt, failed, 0});
       continue;
     }
-    FrameOutcome outcome = Pack(image, sw, sh, screen);
-    outcome.changed = changed;
+    FrameOutcome outcome;
+    std::string why = screenProblem;
+    if (why.empty()) outcome.packed = PackSprFrame({sw, sh, screen}, why);
+    outcome.why = why.empty() ? std::string() : Named(image, why);
+    outcome.changed = why.empty() ? changed : 0;
     outcomes.push_back(std::move(outcome));
     if (at.disposal == 2) {
       for (std::int32_t y = y0; y < y1; ++y) {
@@ -183,36 +222,24 @@ std::vector<FrameOutcome> PackComposite(const DecodedInput& input, const std::ve
 
 }  // namespace
 
-std::vector<FrameOutcome> PackInputFrames(const DecodedInput& input, const PackPalette& palette, const MapOptions& options) {
-  std::vector<FrameOutcome> outcomes;
+std::vector<FrameOutcome> PackInputFrames(const DecodedInput& input, const PackPalette& palette, const MapOptions& options,
+                                          std::int32_t threads) {
+  const auto n = static_cast<std::int32_t>(input.frames.size());
+  std::vector<FrameOutcome> outcomes(input.frames.size());
   try {
     ColourMatch match(palette, options.nearest);
     std::vector<IndexMap> maps;
     for (const ColourTable& table : input.tables) maps.push_back(MapTable(table, palette, options, match));
     if (input.composite) return PackComposite(input, maps);
-    Bytes indexes;
-    for (const InputFrame& frame : input.frames) {
-      std::uint64_t changed = 0;
-      std::string why;
-      const Bytes* pixels = &indexes;
-      if (frame.truecolour) {
-        why = MapTruecolour(frame, match, indexes, changed);
-      } else if (!options.remap && maps[static_cast<std::size_t>(frame.table)].problem.empty()) {
-        pixels = &frame.pixels;  // the palette's own indexes
-      } else {
-        const auto t = static_cast<std::size_t>(frame.table);
-        why = MapIndexed(frame, maps[t], input.tables[t], indexes, changed);
-      }
-      if (!why.empty()) {
-        outcomes.push_back({std::nullopt, Named(frame, why), 0});
-        continue;
-      }
-      FrameOutcome outcome = Pack(frame, frame.width, frame.height, *pixels);
-      outcome.changed = changed;
-      outcomes.push_back(std::move(outcome));
-    }
+    MakeInOrder(
+        n, std::max(threads, 1),
+        [&] {
+          return [&, packer = Packer{input, maps, match, {}, {}}](std::int32_t i, Piece&) mutable {
+            outcomes[static_cast<std::size_t>(i)] = packer.Pack(input.frames[static_cast<std::size_t>(i)]);
+          };
+        },
+        [](std::int32_t, Piece&) { return true; });
   } catch (const std::bad_alloc&) {
-    outcomes.resize(input.frames.size());
     for (FrameOutcome& o : outcomes) {
       if (!o.packed && o.why.empty()) o.why = "there is not enough memory to pack the frames";
     }

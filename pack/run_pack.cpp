@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 #include <ostream>
-#include <set>
+#include <map>
 
 #include "export/write_export.h"
 #include "pack/decode_input.h"
@@ -112,7 +112,8 @@ class Run {
                 input = DecodeFile(jobs_[static_cast<std::size_t>(i)].path, {cmd_.composite}, budget_, r.failure);
               }
               piece.ok = r.ok = input.has_value();
-              if (r.ok) r.frames = PackInputFrames(*input, palette_, cmd_.mapping);
+              // One file (a sheet, a sprite) has its frames packed side by side; many files are.
+              if (r.ok) r.frames = PackInputFrames(*input, palette_, cmd_.mapping, jobs_.size() == 1 ? cmd_.threads : 1);
             };
           },
           [&failed](std::int32_t i, Piece& piece) {
@@ -130,7 +131,7 @@ class Run {
   // The frames of each input that --frames picks, or all of them; 0, 1 for a picked frame that
   // cannot be packed, 2 for a pick past an input's last frame.
   int PickFrames(std::vector<PackedSprFrame>& frames) {
-    std::vector<std::set<std::size_t>> used(jobs_.size());
+    std::vector<std::pair<std::size_t, std::size_t>> picks;  // (file, frame in it), in the sprite's order
     for (std::size_t i = 0, job = 0; i < cmd_.inputs.size(); ++i) {
       // The input's frames: those of its files in order.
       std::vector<std::pair<std::size_t, std::size_t>> own;
@@ -148,23 +149,25 @@ class Run {
       } else {
         for (std::size_t k = 0; k < own.size(); ++k) picked.push_back(static_cast<std::int32_t>(k));
       }
-      for (const std::int32_t k : picked) {
-        const auto [fileJob, frame] = own[static_cast<std::size_t>(k)];
-        const FrameOutcome& outcome = results_[fileJob].frames[frame];
-        if (!outcome.packed) return Fail(jobs_[fileJob].path, outcome.why);
-        if (frames.size() > static_cast<std::size_t>(kMaxSprFrames)) break;  // AssembleSpr says why
-        frames.push_back(*outcome.packed);
-        used[fileJob].insert(frame);
-      }
+      for (const std::int32_t k : picked) picks.push_back(own[static_cast<std::size_t>(k)]);
+    }
+    std::map<std::pair<std::size_t, std::size_t>, std::size_t> uses;
+    for (const auto& pick : picks) ++uses[pick];
+    for (const auto& [job, frame] : picks) {
+      FrameOutcome& outcome = results_[job].frames[frame];
+      if (!outcome.packed) return Fail(jobs_[job].path, outcome.why);
+      if (frames.size() > static_cast<std::size_t>(kMaxSprFrames)) break;  // AssembleSpr says why
+      // A frame picked once is moved into the sprite, one picked again copied until its last use.
+      frames.push_back(--uses[{job, frame}] == 0 ? std::move(*outcome.packed) : *outcome.packed);
     }
     if (!cmd_.quiet) {
-      for (std::size_t job = 0; job < jobs_.size(); ++job) {
-        std::uint64_t changed = 0;
-        for (const std::size_t k : used[job]) changed += results_[job].frames[k].changed;
-        if (changed > 0) {
-          err_ << "pellmire-pack: " << jobs_[job].path << ": " << changed
-               << (changed == 1 ? " pixel took the nearest palette colour\n" : " pixels took the nearest palette colours\n");
-        }
+      // Each file's pixels --nearest changed, in the frames written, a frame picked twice once.
+      std::map<std::size_t, std::uint64_t> changed;
+      for (const auto& [pick, count] : uses) changed[pick.first] += results_[pick.first].frames[pick.second].changed;
+      for (const auto& [job, n] : changed) {
+        if (n == 0) continue;
+        err_ << "pellmire-pack: " << jobs_[job].path << ": " << n
+             << (n == 1 ? " pixel took the nearest palette colour\n" : " pixels took the nearest palette colours\n");
       }
     }
     return 0;

@@ -46,23 +46,28 @@ void PackZeroRuns(std::span<const std::uint8_t> indexes, Bytes& out) {
   }
 }
 
+std::string SprFrameSizeProblem(std::int64_t width, std::int64_t height) {
+  if (width < 1 || width > kMaxSprSide || height < 1 || height > kMaxSprSide) {
+    return "it is " + Size(width, height) + " pixels; an SPR frame is 1 to " + std::to_string(kMaxSprSide) +
+           " pixels wide and high";
+  }
+  if (width * height > kMaxSprFramePixels) {
+    return "it is " + Size(width, height) + " pixels, more than the " + std::to_string(kMaxSprFramePixels) +
+           " an SPR frame's packed bytes can hold";
+  }
+  return {};
+}
+
 std::optional<PackedSprFrame> PackSprFrame(const IndexedFrame& frame, std::string& why) {
   const std::int64_t w = frame.width, h = frame.height;
-  if (w < 1 || w > kMaxSprSide || h < 1 || h > kMaxSprSide) {
-    why = "it is " + Size(w, h) + " pixels; an SPR frame is 1 to " + std::to_string(kMaxSprSide) +
-          " pixels wide and high";
-    return std::nullopt;
-  }
+  why = SprFrameSizeProblem(w, h);
+  if (!why.empty()) return std::nullopt;
   if (static_cast<std::int64_t>(frame.indexes.size()) != w * h) {
     why = "it has " + std::to_string(frame.indexes.size()) + " pixels, not " + Size(w, h);
     return std::nullopt;
   }
-  if (w * h > kMaxSprFramePixels) {
-    why = "it is " + Size(w, h) + " pixels, more than the " + std::to_string(kMaxSprFramePixels) +
-          " an SPR frame's packed bytes can hold";
-    return std::nullopt;
-  }
   PackedSprFrame packed{frame.width, frame.height, {}};
+  packed.packed.reserve(frame.indexes.size() < 32768 ? frame.indexes.size() : 32768);
   PackZeroRuns(frame.indexes, packed.packed);
   if (packed.packed.size() > static_cast<std::size_t>(kMaxSprPacked)) {
     why = "its pixels pack to " + std::to_string(packed.packed.size()) + " bytes; an SPR frame holds at most " +

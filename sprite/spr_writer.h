@@ -44,6 +44,10 @@ struct PackedSprFrame {
   std::uint64_t DecodedBytes() const;
 };
 
+// Why a frame of this size cannot be an SPR frame, or "": a side outside 1 to 32767, or more
+// pixels than 32767 packed bytes can stand for.
+std::string SprFrameSizeProblem(std::int64_t width, std::int64_t height);
+
 // The canonical packing of `indexes`, appended to `out`.
 void PackZeroRuns(std::span<const std::uint8_t> indexes, Bytes& out);
 

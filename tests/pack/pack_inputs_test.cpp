@@ -275,10 +275,15 @@ TEST(PackAtlas, ArrayAndHashFormsTrimmedFramesAndTheirOrder) {
     ASSERT_TRUE(frames) << why;
     ASSERT_EQ(frames->frames.size(), 2u);
     EXPECT_EQ(frames->frames[0].name, "frame 1 (\"b\")");
-    EXPECT_EQ(frames->frames[0].pixels, (Bytes{3, 4, 7, 8}));
+    Bytes scratch;
+    const auto pixels = [&](std::size_t k) {
+      const auto span = FramePixels(*frames, frames->frames[k], scratch);
+      return Bytes(span.begin(), span.end());
+    };
+    EXPECT_EQ(pixels(0), (Bytes{3, 4, 7, 8}));
     EXPECT_EQ(frames->frames[1].width, 3);
     EXPECT_EQ(frames->frames[1].height, 4);
-    EXPECT_EQ(frames->frames[1].pixels, (Bytes{0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0}));  // put back at 1, 2
+    EXPECT_EQ(pixels(1), (Bytes{0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0}));  // put back at 1, 2
     EXPECT_EQ(frames->tables[0].count, 256);
   }
   EXPECT_EQ(SheetPath("art/walk.JSON", ""), "art/walk.png");
