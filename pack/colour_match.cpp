@@ -4,13 +4,15 @@ namespace pellmire::pack {
 
 ColourMatch::ColourMatch(const PackPalette& palette, bool nearest) : nearest_(nearest) {
   for (std::size_t i = 0; i < 256; ++i) colours_[i] = palette.Colour(i);
-  for (std::size_t i = 1; i < 256; ++i) exact_.try_emplace(Key(colours_[i]), static_cast<std::uint8_t>(i));
-  exact_.try_emplace(Key(colours_[0]), 0);
 }
 
 int ColourMatch::Match(const Rgba& c, int prefer, bool& exact) {
   exact = true;
   if (c.a == 0) return 0;
+  if (exact_.empty()) {
+    for (std::size_t i = 1; i < 256; ++i) exact_.try_emplace(Key(colours_[i]), static_cast<std::uint8_t>(i));
+    exact_.try_emplace(Key(colours_[0]), 0);
+  }
   if (c.a == 255) {
     if (prefer >= 0 && prefer < 256 && colours_[static_cast<std::size_t>(prefer)].SameColour(c)) return prefer;
     if (const auto it = exact_.find(Key(c)); it != exact_.end()) return it->second;

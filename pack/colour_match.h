@@ -33,6 +33,7 @@ class ColourMatch {
 
   std::array<Rgba, 256> colours_{};
   bool nearest_ = false;
+  // Made at the first match: most inputs keep their indexes and never match a colour.
   std::unordered_map<std::uint32_t, std::uint8_t> exact_;
   std::unordered_map<std::uint32_t, std::uint8_t> nearestFound_;
 };
