@@ -20,7 +20,7 @@ std::uint8_t IndexAt(const std::uint8_t* row, std::int64_t x, std::uint32_t bits
   if (bits == 8) return row[x];
   const std::int64_t perByte = 8 / bits;
   const auto shift = static_cast<unsigned>(8 - bits * (1 + x % perByte));
-  return static_cast<std::uint8_t>((row[x / perByte] >> shift) & ((1u << bits) - 1));
+  return static_cast<std::uint8_t>((static_cast<unsigned>(row[x / perByte]) >> shift) & ((1u << bits) - 1u));
 }
 
 // Run-length encoded pixels (BI_RLE8, or BI_RLE4 with `bits` 4: a run's byte holds two indexes

@@ -55,9 +55,15 @@ class Run {
   }
 
  private:
+  // Prints the failure; the exit code 1.
   int Fail(const std::string& path, const std::string& why) {
     err_ << "pellmire-pack: " << path << ": " << why << '\n';
     return 1;
+  }
+  // The same for a step that has failed: false.
+  bool Failed(const std::string& path, const std::string& why) {
+    Fail(path, why);
+    return false;
   }
 
   bool ListFiles() {
@@ -68,7 +74,7 @@ class Run {
         continue;
       }
       std::vector<std::string> files;
-      if (const std::string why = ListFolderImages(path, files); !why.empty()) return Fail(path, why) == 0;
+      if (const std::string why = ListFolderImages(path, files); !why.empty()) return Failed(path, why);
       for (std::string& f : files) jobs_.push_back({std::move(f), i});
     }
     return true;
@@ -79,15 +85,15 @@ class Run {
     std::string why;
     if (!cmd_.palette.empty()) {
       auto palette = ReadPaletteFile(cmd_.palette, budget_, why);
-      if (!palette) return Fail(cmd_.palette, why) == 0;
+      if (!palette) return Failed(cmd_.palette, why);
       palette_ = std::move(*palette);
       return true;
     }
     DecodeFailure failure;
     first_ = DecodeFile(jobs_[0].path, {cmd_.composite}, budget_, failure);
-    if (!first_) return Fail(failure.path, failure.why) == 0;
+    if (!first_) return Failed(failure.path, failure.why);
     auto palette = PaletteOf(*first_, jobs_[0].path, why);
-    if (!palette) return Fail(jobs_[0].path, why) == 0;
+    if (!palette) return Failed(jobs_[0].path, why);
     palette_ = std::move(*palette);
     return true;
   }
@@ -121,11 +127,11 @@ class Run {
             return piece.ok;
           });
     } catch (const std::bad_alloc&) {
-      return Fail(cmd_.output, "there is not enough memory to read the inputs") == 0;
+      return Failed(cmd_.output, "there is not enough memory to read the inputs");
     }
     if (failed < 0) return true;
     const DecodeFailure& f = results_[static_cast<std::size_t>(failed)].failure;
-    return Fail(f.path, f.why) == 0;
+    return Failed(f.path, f.why);
   }
 
   // The frames of each input that --frames picks, or all of them; 0, 1 for a picked frame that

@@ -92,7 +92,7 @@ TEST(SprWriter, TheReaderReadsBackTheFramesAndPaletteGiven) {
 TEST(SprWriter, RefusesWhatARecordOrTheReaderCannotTake) {
   const Bytes palette(1024, 0);
   const std::span<const std::uint8_t, 1024> pal(palette.data(), 1024);
-  const Bytes one(1, 9), noise(200 * 200, 7), wide(32768, 0), tall(2100 * 2000, 0);
+  const Bytes one(1, 9), six(6, 0), noise(200 * 200, 7), wide(32768, 0), tall(2100 * 2000, 0);
   struct Case {
     const char* what;
     std::vector<IndexedFrame> frames;
@@ -105,7 +105,7 @@ TEST(SprWriter, RefusesWhatARecordOrTheReaderCannotTake) {
       {"pixels", {{2, 2, one}}, {}, "frame 1: it has 1 pixels, not 2 x 2"},
       {"packed", {{200, 200, noise}}, {}, "frame 1: its pixels pack to 40000 bytes; an SPR frame holds at most 32767 (index 0 packs best)"},
       {"pixels past any packing", {{2100, 2000, tall}}, {}, "frame 1: it is 2100 x 2000 pixels, more than the 4177666 an SPR frame's packed bytes can hold"},
-      {"budget", {{3, 2, Zeros(6)}, {3, 2, Zeros(6)}}, {15}, "the frames would take 16 bytes of memory to read; the limit is 15 bytes"},
+      {"budget", {{3, 2, six}, {3, 2, six}}, {15}, "the frames would take 16 bytes of memory to read; the limit is 15 bytes"},
       {"count", std::vector<IndexedFrame>(32768, {1, 1, one}), {}, "32768 frames; an SPR file holds at most 32767"},
   };
   for (const Case& c : cases) {
