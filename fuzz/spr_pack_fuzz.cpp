@@ -68,10 +68,12 @@ Bytes Grid(const SprFrame& frame) {
 void CheckDecoded(const DecodedInput& input, const pack::MapOptions& options) {
   for (const pack::InputFrame& f : input.frames) {
     PELLMIRE_REQUIRE(f.width >= 0 && f.height >= 0);
-    const std::size_t bytes = static_cast<std::size_t>(f.width) * static_cast<std::size_t>(f.height) * (f.truecolour ? 4 : 1);
+    const std::size_t bytes =
+        static_cast<std::size_t>(f.width) * static_cast<std::size_t>(f.height) * (f.truecolour ? 4 : 1);
     if (f.part) {  // a part of the sheet, inside it and inside its frame
       const pack::SheetPart& p = *f.part;
-      PELLMIRE_REQUIRE(p.fromX >= 0 && p.fromY >= 0 && p.fromX + p.width <= input.sheet.width && p.fromY + p.height <= input.sheet.height);
+      PELLMIRE_REQUIRE(p.fromX >= 0 && p.fromY >= 0 && p.fromX + p.width <= input.sheet.width &&
+                       p.fromY + p.height <= input.sheet.height);
       PELLMIRE_REQUIRE(p.atX >= 0 && p.atY >= 0 && p.atX + p.width <= f.width && p.atY + p.height <= f.height);
     } else {
       PELLMIRE_REQUIRE(f.pixels.size() == bytes);
@@ -110,7 +112,8 @@ void CheckDecoded(const DecodedInput& input, const pack::MapOptions& options) {
     const pack::InputFrame& source = *sources[k];
     Bytes scratch;
     const auto pixels = pack::FramePixels(input, source, scratch);
-    if (!input.composite && !options.remap && !source.truecolour) PELLMIRE_REQUIRE(Grid(f) == Bytes(pixels.begin(), pixels.end()));
+    if (!input.composite && !options.remap && !source.truecolour)
+      PELLMIRE_REQUIRE(Grid(f) == Bytes(pixels.begin(), pixels.end()));
   }
 }
 
@@ -181,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   } else {
     // Each decoder on its own kind of bytes, whatever they start with.
-    const std::uint8_t* signature = kind == fuzz::kPng ? reinterpret_cast<const std::uint8_t*>("\x89PNG\r\n\x1a\n")
+    const std::uint8_t* signature = kind == fuzz::kPng   ? reinterpret_cast<const std::uint8_t*>("\x89PNG\r\n\x1a\n")
                                     : kind == fuzz::kBmp ? reinterpret_cast<const std::uint8_t*>("BM")
                                                          : reinterpret_cast<const std::uint8_t*>("GIF89a");
     const std::size_t length = kind == fuzz::kPng ? 8 : kind == fuzz::kBmp ? 2 : 6;

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <limits>
 #include <new>
-
 #include <nlohmann/json.hpp>
 
 namespace pellmire::pack {
@@ -37,7 +36,8 @@ class EntryReader {
       why = who_ + " has no " + field;
       return false;
     }
-    constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min(), kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min(),
+                           kMax = std::numeric_limits<std::int32_t>::max();
     if (it->is_number_unsigned() && it->get<std::uint64_t>() <= static_cast<std::uint64_t>(kMax)) {
       value = static_cast<std::int32_t>(it->get<std::uint64_t>());
       return true;
@@ -102,8 +102,7 @@ bool ReadEntry(const Json& json, std::size_t k, std::string name, AtlasEntry& en
   std::int32_t w = 0, h = 0;
   if (!r.Rectangle("sourceSize", false, w, h, entry.sourceWidth, entry.sourceHeight, why)) return false;
   if (!r.Rectangle("spriteSourceSize", true, entry.offsetX, entry.offsetY, w, h, why)) return false;
-  if (entry.offsetX < 0 || entry.offsetY < 0 ||
-      std::int64_t{entry.offsetX} + entry.width > entry.sourceWidth ||
+  if (entry.offsetX < 0 || entry.offsetY < 0 || std::int64_t{entry.offsetX} + entry.width > entry.sourceWidth ||
       std::int64_t{entry.offsetY} + entry.height > entry.sourceHeight) {
     why = r.Who() + ": its " + std::to_string(entry.width) + " x " + std::to_string(entry.height) + " pixels at " +
           std::to_string(entry.offsetX) + ", " + std::to_string(entry.offsetY) + " lie outside its " +

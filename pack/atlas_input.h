@@ -20,7 +20,7 @@ inline constexpr std::size_t kMaxAtlasBytes = std::size_t{64} << 20;
 inline constexpr int kMaxAtlasDepth = 64;
 
 struct AtlasEntry {
-  std::string name;  // a "filename", or the key of a hash entry
+  std::string name;                                  // a "filename", or the key of a hash entry
   std::int32_t x = 0, y = 0, width = 0, height = 0;  // "frame": the rectangle in the sheet
   // "trimmed": the rectangle is the part of a frame of sourceWidth x sourceHeight ("sourceSize")
   // at offsetX, offsetY ("spriteSourceSize"); the rest of the frame is transparent.

@@ -9,9 +9,7 @@ namespace {
 std::uint32_t U16(std::span<const std::uint8_t> b, std::size_t at) {
   return static_cast<std::uint32_t>(b[at] | b[at + 1] << 8);
 }
-std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) {
-  return U16(b, at) | U16(b, at + 2) << 16;
-}
+std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) { return U16(b, at) | U16(b, at + 2) << 16; }
 
 constexpr std::uint32_t kUncompressed = 0, kRle8 = 1, kRle4 = 2;
 
@@ -143,7 +141,8 @@ std::optional<DecodedInput> DecodeBmp(std::span<const std::uint8_t> file, Decode
       return out;
     }
     for (std::int64_t y = 0; y < height; ++y) {
-      const std::uint8_t* row = file.data() + dataOffset + static_cast<std::uint64_t>(topDown ? y : height - 1 - y) * stride;
+      const std::uint8_t* row =
+          file.data() + dataOffset + static_cast<std::uint64_t>(topDown ? y : height - 1 - y) * stride;
       std::uint8_t* to = frame.pixels.data() + y * width;
       for (std::int64_t x = 0; x < width; ++x) to[x] = IndexAt(row, x, bits);
     }

@@ -12,8 +12,8 @@ namespace pellmire::pack {
 
 namespace {
 
-std::optional<DecodedInput> DecodeImage(InputKind kind, std::span<const std::uint8_t> bytes, const DecodeOptions& options,
-                                        DecodeBudget& budget, std::string& why) {
+std::optional<DecodedInput> DecodeImage(InputKind kind, std::span<const std::uint8_t> bytes,
+                                        const DecodeOptions& options, DecodeBudget& budget, std::string& why) {
   switch (kind) {
     case InputKind::Png:
       return DecodePng(bytes, budget, why);
@@ -47,8 +47,8 @@ std::string SheetPath(const std::string& atlasPath, const std::string& image) {
   return (end == ".json" ? atlasPath.substr(0, atlasPath.size() - 5) : atlasPath) + ".png";
 }
 
-std::optional<DecodedInput> DecodeSheet(const Atlas& atlas, std::span<const std::uint8_t> sheet,
-                                        DecodeBudget& budget, std::string& why, bool& sheetAtFault) {
+std::optional<DecodedInput> DecodeSheet(const Atlas& atlas, std::span<const std::uint8_t> sheet, DecodeBudget& budget,
+                                        std::string& why, bool& sheetAtFault) {
   sheetAtFault = true;
   const InputKind kind = SniffInput(sheet);
   if (kind != InputKind::Png && kind != InputKind::Gif && kind != InputKind::Bmp) {

@@ -34,8 +34,8 @@ std::optional<DecodedInput> DecodeFile(const std::string& path, const DecodeOpti
 
 // An atlas's frames cut from its sheet's bytes (a PNG, GIF or BMP of one image). `sheetAtFault`
 // says whether a failure is the sheet's (it cannot be decoded) rather than the atlas's.
-std::optional<DecodedInput> DecodeSheet(const Atlas& atlas, std::span<const std::uint8_t> sheet,
-                                        DecodeBudget& budget, std::string& why, bool& sheetAtFault);
+std::optional<DecodedInput> DecodeSheet(const Atlas& atlas, std::span<const std::uint8_t> sheet, DecodeBudget& budget,
+                                        std::string& why, bool& sheetAtFault);
 
 // The sheet an atlas names: `image` beside the atlas (an absolute path as it is), or, when it
 // names none, the atlas's path with its .json ending (any case) replaced by .png.

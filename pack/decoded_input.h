@@ -32,7 +32,7 @@ struct ColourTable {
 struct GifPlacement {
   std::int32_t left = 0;
   std::int32_t top = 0;
-  std::int32_t disposal = 0;          // 0 or 1: left; 2: cleared to the background; 3: the screen before it restored
+  std::int32_t disposal = 0;           // 0 or 1: left; 2: cleared to the background; 3: the screen before it restored
   std::int32_t transparentIndex = -1;  // pixels of this index are not drawn; -1: none
 };
 
@@ -75,7 +75,8 @@ std::span<const std::uint8_t> FramePixels(const DecodedInput& input, const Input
 
 // Decoded bytes of `width` x `height` pixels of `bytesPerPixel`, for the budget.
 inline std::uint64_t PixelBytes(std::int64_t width, std::int64_t height, std::int64_t bytesPerPixel) {
-  return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * static_cast<std::uint64_t>(bytesPerPixel);
+  return static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) *
+         static_cast<std::uint64_t>(bytesPerPixel);
 }
 
 }  // namespace pellmire::pack

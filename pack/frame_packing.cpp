@@ -17,7 +17,8 @@ class Unmatched {
  public:
   void Add(std::int64_t x, std::int64_t y, const Rgba& c) {
     if (count_++ < 3) {
-      first_ += std::string(count_ == 1 ? "" : ", ") + "(" + std::to_string(x) + ", " + std::to_string(y) + ") " + ColourText(c);
+      first_ += std::string(count_ == 1 ? "" : ", ") + "(" + std::to_string(x) + ", " + std::to_string(y) + ") " +
+                ColourText(c);
     }
   }
   bool Any() const { return count_ > 0; }
@@ -67,7 +68,9 @@ IndexMap MapTable(const ColourTable& table, const PackPalette& palette, const Ma
   return map;
 }
 
-std::string Named(const InputFrame& frame, const std::string& why) { return frame.name.empty() ? why : frame.name + ": " + why; }
+std::string Named(const InputFrame& frame, const std::string& why) {
+  return frame.name.empty() ? why : frame.name + ": " + why;
+}
 
 // An indexed frame's pixels on the palette; "" or why not.
 std::string MapIndexed(std::span<const std::uint8_t> pixels, std::int32_t width, const IndexMap& map,
@@ -183,7 +186,8 @@ std::vector<FrameOutcome> PackComposite(const DecodedInput& input, const std::ve
     clip(at.top, image.height, sh, y0, y1);
     if (map.problem.empty()) {
       for (std::int32_t y = y0; y < y1; ++y) {
-        const std::uint8_t* row = image.pixels.data() + static_cast<std::size_t>(y - at.top) * static_cast<std::size_t>(image.width);
+        const std::uint8_t* row =
+            image.pixels.data() + static_cast<std::size_t>(y - at.top) * static_cast<std::size_t>(image.width);
         std::uint8_t* to = screen.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(sw);
         for (std::int32_t x = x0; x < x1; ++x) {
           const std::uint8_t index = row[x - at.left];
@@ -210,8 +214,10 @@ std::vector<FrameOutcome> PackComposite(const DecodedInput& input, const std::ve
     outcomes.push_back(std::move(outcome));
     if (at.disposal == 2) {
       for (std::int32_t y = y0; y < y1; ++y) {
-        std::fill_n(screen.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * static_cast<std::size_t>(sw) + static_cast<std::size_t>(x0)),
-                    x1 - x0, 0);
+        std::fill_n(
+            screen.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * static_cast<std::size_t>(sw) +
+                                                         static_cast<std::size_t>(x0)),
+            x1 - x0, 0);
       }
     } else if (at.disposal == 3) {
       screen = before;
@@ -222,8 +228,8 @@ std::vector<FrameOutcome> PackComposite(const DecodedInput& input, const std::ve
 
 }  // namespace
 
-std::vector<FrameOutcome> PackInputFrames(const DecodedInput& input, const PackPalette& palette, const MapOptions& options,
-                                          std::int32_t threads) {
+std::vector<FrameOutcome> PackInputFrames(const DecodedInput& input, const PackPalette& palette,
+                                          const MapOptions& options, std::int32_t threads) {
   const auto n = static_cast<std::int32_t>(input.frames.size());
   std::vector<FrameOutcome> outcomes(input.frames.size());
   try {

@@ -38,7 +38,7 @@ struct FrameOutcome {
 // Every frame of the input, in order, made on up to `threads` threads (a composite GIF's in
 // turn). A frame that is refused does not stop the others: only the frames chosen for the sprite
 // must pack. A frame too large for an SPR record is refused before its pixels are made.
-std::vector<FrameOutcome> PackInputFrames(const DecodedInput& input, const PackPalette& palette, const MapOptions& options,
-                                          std::int32_t threads = 1);
+std::vector<FrameOutcome> PackInputFrames(const DecodedInput& input, const PackPalette& palette,
+                                          const MapOptions& options, std::int32_t threads = 1);
 
 }  // namespace pellmire::pack

@@ -61,7 +61,9 @@ bool SameTable(const ColourTable& a, const ColourTable& b) {
 // Reads the image's rows, in the order an interlaced image stores them.
 bool ReadRows(GifFileType* gif, InputFrame& frame, bool interlaced) {
   const auto w = static_cast<std::size_t>(frame.width);
-  const auto row = [&](std::int32_t y) { return DGifGetLine(gif, frame.pixels.data() + static_cast<std::size_t>(y) * w, frame.width) != GIF_ERROR; };
+  const auto row = [&](std::int32_t y) {
+    return DGifGetLine(gif, frame.pixels.data() + static_cast<std::size_t>(y) * w, frame.width) != GIF_ERROR;
+  };
   if (!interlaced) {
     for (std::int32_t y = 0; y < frame.height; ++y) {
       if (!row(y)) return false;
@@ -153,7 +155,8 @@ std::optional<DecodedInput> DecodeGif(std::span<const std::uint8_t> file, bool c
       frame.pixels.resize(static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height));
       const bool read = frame.pixels.empty() ? SkipImageData(gif.get()) : ReadRows(gif.get(), frame, desc.Interlace);
       if (!read) return damaged(" at " + name);
-      const ColourTable table = TableOf(desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap, pending.TransparentColor);
+      const ColourTable table =
+          TableOf(desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap, pending.TransparentColor);
       if (out.tables.empty() || !SameTable(out.tables.back(), table)) out.tables.push_back(table);
       frame.table = static_cast<std::int32_t>(out.tables.size() - 1);
       pending = {DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};

@@ -27,11 +27,11 @@ struct PackCommand {
   PackMode mode = PackMode::Help;
   std::string output;  // "-": standard output
   std::vector<PackInput> inputs;
-  std::string palette;  // --palette FILE; empty: the first input's
-  MapOptions mapping;   // --remap, --nearest
-  bool composite = false;  // --composite
-  bool quiet = false;      // -q: print only errors
-  std::int32_t threads = 0;  // -j; 0 until the program puts the CPUs available there
+  std::string palette;                            // --palette FILE; empty: the first input's
+  MapOptions mapping;                             // --remap, --nearest
+  bool composite = false;                         // --composite
+  bool quiet = false;                             // -q: print only errors
+  std::int32_t threads = 0;                       // -j; 0 until the program puts the CPUs available there
   std::uint64_t maxDecoded = kDefaultMaxDecoded;  // --max-decoded
 };
 

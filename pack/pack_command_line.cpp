@@ -38,16 +38,15 @@ Problem Resolve(PackDraft& d, bool noArguments) {
 std::optional<PackCommand> ParsePackCommand(const std::vector<std::string>& args, std::string& problem) {
   PackDraft d;
   const std::span<const PackOption> options = PackOptions();
-  Problem p = cli::ReadArguments(
-      args, PackOptionRows(),
-      {[&](std::size_t row, const std::string&, const std::string& value) -> Problem {
-         d.given.push_back(&options[row]);
-         return options[row].apply != nullptr ? options[row].apply(d, value) : std::nullopt;
-       },
-       [&](const std::string& operand) {
-         d.operands.push_back(operand);
-         d.frames.emplace_back();
-       }});
+  Problem p = cli::ReadArguments(args, PackOptionRows(),
+                                 {[&](std::size_t row, const std::string&, const std::string& value) -> Problem {
+                                    d.given.push_back(&options[row]);
+                                    return options[row].apply != nullptr ? options[row].apply(d, value) : std::nullopt;
+                                  },
+                                  [&](const std::string& operand) {
+                                    d.operands.push_back(operand);
+                                    d.frames.emplace_back();
+                                  }});
   if (!p) p = Resolve(d, args.empty());
   if (p) {
     problem = *p;

@@ -6,7 +6,8 @@
 
 namespace pellmire::pack {
 
-std::optional<std::string> RenderPackManPage(std::string_view templateText, std::string_view version, std::string& error) {
+std::optional<std::string> RenderPackManPage(std::string_view templateText, std::string_view version,
+                                             std::string& error) {
   const cli::ManSections sections = {{"@SYNOPSIS@", cli::SynopsisSection("pellmire-pack", PackSynopsis())},
                                      {"@OPTIONS@", cli::OptionsSection(PackOptionRows())}};
   return cli::RenderManTemplate(templateText, version, sections, error);

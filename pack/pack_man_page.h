@@ -10,6 +10,7 @@ namespace pellmire::pack {
 
 // The template with its lines @SYNOPSIS@ and @OPTIONS@ replaced, and @VERSION@ by `version`.
 // Empty, with `error` naming it, when a placeholder is missing.
-std::optional<std::string> RenderPackManPage(std::string_view templateText, std::string_view version, std::string& error);
+std::optional<std::string> RenderPackManPage(std::string_view templateText, std::string_view version,
+                                             std::string& error);
 
 }  // namespace pellmire::pack

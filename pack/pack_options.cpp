@@ -74,8 +74,7 @@ const std::array kOptions = {
                "PNG, GIF or BMP, or a raw file of 256 RGBA (1024 bytes) or RGB (768) colours",
                ApplyPalette},
     PackOption{"--remap", 0, "", "map the colours of inputs whose palette differs onto the palette", SetRemap},
-    PackOption{"--nearest", 0, "", "a colour not in the palette becomes the nearest one (and is counted)",
-               SetNearest},
+    PackOption{"--nearest", 0, "", "a colour not in the palette becomes the nearest one (and is counted)", SetNearest},
     PackOption{"--composite", 0, "",
                "GIF: each frame is the whole screen as a browser shows it (disposal and\n"
                "transparency applied); without it each image is a frame of its own size",
@@ -93,7 +92,8 @@ const std::array kOptions = {
 }  // namespace
 
 int PackDraft::Count(std::string_view name) const {
-  return static_cast<int>(std::count_if(given.begin(), given.end(), [name](const PackOption* o) { return o->name == name; }));
+  return static_cast<int>(
+      std::count_if(given.begin(), given.end(), [name](const PackOption* o) { return o->name == name; }));
 }
 
 std::span<const PackOption> PackOptions() { return kOptions; }

@@ -40,7 +40,8 @@ std::optional<PackPalette> RawPalette(std::span<const std::uint8_t> bytes, const
   }
   if (bytes.size() != 768) return std::nullopt;
   for (std::size_t i = 0; i < 256; ++i) {
-    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(3 * i), 3, palette.file.begin() + static_cast<std::ptrdiff_t>(4 * i));
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(3 * i), 3,
+                palette.file.begin() + static_cast<std::ptrdiff_t>(4 * i));
     palette.file[4 * i + 3] = 255;
   }
   return palette;

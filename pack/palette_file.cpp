@@ -27,8 +27,9 @@ std::optional<PackPalette> ReadPaletteFile(const std::string& path, DecodeBudget
     return PaletteOf(*input, path, why);
   }
   if (auto raw = RawPalette(bytes, path)) return raw;
-  why = "it is not an SPR, PNG, GIF or BMP file, nor a raw palette of 256 colours (1024 bytes of red, green, blue and a "
-        "fourth byte each, or 768 of red, green and blue)";
+  why =
+      "it is not an SPR, PNG, GIF or BMP file, nor a raw palette of 256 colours (1024 bytes of red, green, blue and a "
+      "fourth byte each, or 768 of red, green and blue)";
   return std::nullopt;
 }
 

@@ -56,7 +56,8 @@ bool ReadHeader(png_structp png, png_infop info, Header& h) {
     png_colorp colours = nullptr;
     if (png_get_PLTE(png, info, &colours, &h.paletteCount) == 0) h.paletteCount = 0;
     if (h.paletteCount > 256) h.paletteCount = 256;
-    if (h.paletteCount > 0) std::memcpy(h.palette, colours, sizeof(png_color) * static_cast<std::size_t>(h.paletteCount));
+    if (h.paletteCount > 0)
+      std::memcpy(h.palette, colours, sizeof(png_color) * static_cast<std::size_t>(h.paletteCount));
     png_bytep alphas = nullptr;
     if (png_get_tRNS(png, info, &alphas, &h.alphaCount, nullptr) == 0 || alphas == nullptr) h.alphaCount = 0;
     if (h.alphaCount > 256) h.alphaCount = 256;

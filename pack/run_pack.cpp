@@ -1,9 +1,9 @@
 #include "pack/run_pack.h"
 
 #include <algorithm>
+#include <map>
 #include <new>
 #include <ostream>
-#include <map>
 
 #include "export/write_export.h"
 #include "pack/decode_input.h"
@@ -119,7 +119,8 @@ class Run {
               }
               piece.ok = r.ok = input.has_value();
               // One file (a sheet, a sprite) has its frames packed side by side; many files are.
-              if (r.ok) r.frames = PackInputFrames(*input, palette_, cmd_.mapping, jobs_.size() == 1 ? cmd_.threads : 1);
+              if (r.ok)
+                r.frames = PackInputFrames(*input, palette_, cmd_.mapping, jobs_.size() == 1 ? cmd_.threads : 1);
             };
           },
           [&failed](std::int32_t i, Piece& piece) {

@@ -21,12 +21,8 @@ std::vector<std::int32_t> Picked(const std::string& list, std::int32_t count, st
 
 TEST(PackFrames, ListsPickReorderAndRepeat) {
   const std::vector<std::tuple<std::string, std::int32_t, std::vector<std::int32_t>>> cases = {
-      {"1-3,7,5", 8, {1, 2, 3, 7, 5}},
-      {"2-", 4, {2, 3, 4}},
-      {"4-", 4, {4}},
-      {"3-1", 3, {3, 2, 1}},
-      {"1,1,2-2", 2, {1, 1, 2}},
-      {"1-", 1, {1}},
+      {"1-3,7,5", 8, {1, 2, 3, 7, 5}}, {"2-", 4, {2, 3, 4}},      {"4-", 4, {4}},
+      {"3-1", 3, {3, 2, 1}},           {"1,1,2-2", 2, {1, 1, 2}}, {"1-", 1, {1}},
   };
   for (const auto& [list, count, picked] : cases) EXPECT_EQ(Picked(list, count), picked) << list;
   for (const char* bad : {"", "0", "1,", ",1", "-3", "1-2-3", "a", "1 ,2", "2-0", "99999999999"}) {
@@ -42,11 +38,31 @@ TEST(PackFrames, ListsPickReorderAndRepeat) {
 }
 
 TEST(PackFolders, NaturalOrder) {
-  std::vector<std::string> names = {"f10.png", "f2.png", "f1.png", "F3.png", "f02.png", "g.png", "f.png", "f2a.png",
-                                    "f007.png", "f0.png", "f18446744073709551616.png", "f9.png"};
+  std::vector<std::string> names = {"f10.png",
+                                    "f2.png",
+                                    "f1.png",
+                                    "F3.png",
+                                    "f02.png",
+                                    "g.png",
+                                    "f.png",
+                                    "f2a.png",
+                                    "f007.png",
+                                    "f0.png",
+                                    "f18446744073709551616.png",
+                                    "f9.png"};
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return NaturalLess(a, b); });
-  const std::vector<std::string> expected = {"F3.png", "f.png", "f0.png", "f1.png", "f02.png", "f2.png", "f2a.png",
-                                             "f007.png", "f9.png", "f10.png", "f18446744073709551616.png", "g.png"};
+  const std::vector<std::string> expected = {"F3.png",
+                                             "f.png",
+                                             "f0.png",
+                                             "f1.png",
+                                             "f02.png",
+                                             "f2.png",
+                                             "f2a.png",
+                                             "f007.png",
+                                             "f9.png",
+                                             "f10.png",
+                                             "f18446744073709551616.png",
+                                             "g.png"};
   EXPECT_EQ(names, expected);
 }
 
@@ -60,7 +76,10 @@ TEST(PackArgs, GoodLines) {
   const std::vector<Case> cases = {
       {{"out.spr", "a.png"}, "out.spr", {"a.png"}, {false}},
       {{"out.spr", "in.spr", "--frames", "2-"}, "out.spr", {"in.spr"}, {true}},
-      {{"out.spr", "a.spr", "--frames=1", "b", "c.gif", "--frames", "3,1"}, "out.spr", {"a.spr", "b", "c.gif"}, {true, false, true}},
+      {{"out.spr", "a.spr", "--frames=1", "b", "c.gif", "--frames", "3,1"},
+       "out.spr",
+       {"a.spr", "b", "c.gif"},
+       {true, false, true}},
       {{"-q", "--palette", "p.spr", "out.spr", "--remap", "a", "--nearest", "-j2"}, "out.spr", {"a"}, {false}},
       {{"--", "-out.spr", "-a.png"}, "-out.spr", {"-a.png"}, {false}},
       {{"-", "a.png"}, "-", {"a.png"}, {false}},
@@ -78,9 +97,8 @@ TEST(PackArgs, GoodLines) {
     }
   }
   std::string problem;
-  const auto all = ParsePackCommand({"--composite", "--remap", "--nearest", "-qj3", "--max-decoded", "2M", "--palette=p",
-                                     "o", "i"},
-                                    problem);
+  const auto all = ParsePackCommand(
+      {"--composite", "--remap", "--nearest", "-qj3", "--max-decoded", "2M", "--palette=p", "o", "i"}, problem);
   ASSERT_TRUE(all) << problem;
   EXPECT_TRUE(all->composite && all->mapping.remap && all->mapping.nearest && all->quiet);
   EXPECT_EQ(all->threads, 3);
@@ -95,10 +113,13 @@ TEST(PackArgs, Problems) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{}, "nothing to do: give OUTPUT.spr and the inputs (see --help)"},
       {{"out.spr"}, "give the OUTPUT.spr to write and at least one INPUT"},
-      {{"--frames", "2", "out.spr", "in.spr"}, "--frames follows the INPUT it picks from: OUTPUT.spr INPUT --frames LIST"},
-      {{"out.spr", "--frames", "2", "in.spr"}, "--frames follows the INPUT it picks from: OUTPUT.spr INPUT --frames LIST"},
+      {{"--frames", "2", "out.spr", "in.spr"},
+       "--frames follows the INPUT it picks from: OUTPUT.spr INPUT --frames LIST"},
+      {{"out.spr", "--frames", "2", "in.spr"},
+       "--frames follows the INPUT it picks from: OUTPUT.spr INPUT --frames LIST"},
       {{"out.spr", "in.spr", "--frames", "2", "--frames", "3"}, "--frames given twice for in.spr"},
-      {{"out.spr", "in.spr", "--frames", "0"}, "--frames needs frame numbers from 1 and ranges, such as 1-3,7,5 or 2-, not \"0\""},
+      {{"out.spr", "in.spr", "--frames", "0"},
+       "--frames needs frame numbers from 1 and ranges, such as 1-3,7,5 or 2-, not \"0\""},
       {{"out.spr", "in.spr", "--frames"}, "--frames needs a value"},
       {{"out.spr", "-"}, "- is not an INPUT: inputs are files and folders (OUTPUT - is standard output)"},
       {{"", "a"}, "OUTPUT is an empty name"},

@@ -89,8 +89,9 @@ TEST_F(PackCli, EditsASpriteInPlaceAndPrintsTheFileWritten) {
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(run.out, "");
   const Result info = testing_process::RunProgram(PELLMIRE_EXPORT_EXE, {"--info", Path("out.spr")});
-  EXPECT_EQ(info.out, "frames: 3\npalette: yes\nframe 1: 1x1 packed 1 stride 4\nframe 2: 3x1 packed 5 stride 4\n"
-                      "frame 3: 2x1 packed 3 stride 4\n");
+  EXPECT_EQ(info.out,
+            "frames: 3\npalette: yes\nframe 1: 1x1 packed 1 stride 4\nframe 2: 3x1 packed 5 stride 4\n"
+            "frame 3: 2x1 packed 3 stride 4\n");
 
   run = Pack({"-", Path("out.spr"), "--frames", "3,1-2,3", Path("in.spr"), "--frames=1"});
   EXPECT_EQ(run.code, 0) << run.err;
@@ -120,17 +121,27 @@ TEST_F(PackCli, BadInputsWriteNothing) {
   const std::vector<Case> cases = {
       {{Path("missing.png")}, 1, Path("missing.png") + ": cannot be opened: No such file or directory"},
       {{Path("empty")}, 1, Path("empty") + ": the folder holds no PNG, GIF or BMP files"},
-      {{Path("notes.txt")}, 1, Path("notes.txt") + ": it is not a PNG, GIF, BMP or SPR file, nor a JSON atlas of a sprite sheet"},
+      {{Path("notes.txt")},
+       1,
+       Path("notes.txt") + ": it is not a PNG, GIF, BMP or SPR file, nor a JSON atlas of a sprite sheet"},
       {{Path("in.spr"), Path("cut.png")}, 1, Path("cut.png") + ": the PNG is damaged: the file ends inside the image"},
-      {{Path("in.spr"), Path("noise.png")}, 1,
+      {{Path("in.spr"), Path("noise.png")},
+       1,
        Path("noise.png") + ": its pixels pack to 40000 bytes; an SPR frame holds at most 32767 (index 0 packs best)"},
-      {{Path("rgb.png")}, 1, Path("rgb.png") + ": it has no palette to write (its pixels are colours, not indexes): give --palette FILE"},
+      {{Path("rgb.png")},
+       1,
+       Path("rgb.png") + ": it has no palette to write (its pixels are colours, not indexes): give --palette FILE"},
       {{Path("in.spr"), "--frames", "4"}, 2, Path("in.spr") + ": there is no frame 4: it has 3 frames"},
-      {{Path("atlas.json")}, 1, Path("atlas.png") + ": the sheet of " + Path("atlas.json") + " cannot be opened: No such file or directory"},
-      {{"--palette", Path("notes.txt"), Path("in.spr")}, 1,
+      {{Path("atlas.json")},
+       1,
+       Path("atlas.png") + ": the sheet of " + Path("atlas.json") + " cannot be opened: No such file or directory"},
+      {{"--palette", Path("notes.txt"), Path("in.spr")},
+       1,
        Path("notes.txt") + ": it is not an SPR, PNG, GIF or BMP file, nor a raw palette of 256 colours"},
-      {{"--max-decoded", "30K", Path("noise.png")}, 1,
-       Path("noise.png") + ": the PNG is 200 x 200 pixels: decoded, it would take 39.1 KB of memory; the limit is 30 KB"},
+      {{"--max-decoded", "30K", Path("noise.png")},
+       1,
+       Path("noise.png") +
+           ": the PNG is 200 x 200 pixels: decoded, it would take 39.1 KB of memory; the limit is 30 KB"},
   };
   WriteText(Path("old.spr"), "old");
   for (const Case& c : cases) {

@@ -82,7 +82,8 @@ Bytes Bmp(std::int16_t w, std::int16_t h, const Bytes& topFirst) {
 
 std::vector<testing_gif::Colour> Colours(int n) {
   std::vector<testing_gif::Colour> table;
-  for (int i = 0; i < n; ++i) table.push_back({static_cast<std::uint8_t>(i * 40), static_cast<std::uint8_t>(255 - i), 9});
+  for (int i = 0; i < n; ++i)
+    table.push_back({static_cast<std::uint8_t>(i * 40), static_cast<std::uint8_t>(255 - i), 9});
   return table;
 }
 
@@ -120,7 +121,8 @@ TEST(PackInputs, GoodFilesOfEveryKindGiveTheirFramesAndColours) {
   std::swap_ranges(topDown.begin() + 1078, topDown.begin() + 1082, topDown.begin() + 1082);
   Bytes core(bottomUp.begin(), bottomUp.begin() + 14);
   core.insert(core.end(), {12, 0, 0, 0, 3, 0, 2, 0, 1, 0, 8, 0});
-  for (int i = 0; i < 256; ++i) core.insert(core.end(), bottomUp.begin() + 54 + 4 * i, bottomUp.begin() + 54 + 4 * i + 3);
+  for (int i = 0; i < 256; ++i)
+    core.insert(core.end(), bottomUp.begin() + 54 + 4 * i, bottomUp.begin() + 54 + 4 * i + 3);
   const std::uint32_t offset = static_cast<std::uint32_t>(core.size());
   std::memcpy(core.data() + 10, &offset, 4);
   core.insert(core.end(), bottomUp.begin() + 1078, bottomUp.end());
@@ -136,8 +138,8 @@ TEST(PackInputs, GoodFilesOfEveryKindGiveTheirFramesAndColours) {
   Bytes rle(Bmp(4, 3, Bytes(12, 0)));
   rle.resize(1078);
   rle[30] = 1;
-  rle.insert(rle.end(), {0x03, 0x05, 0x00, 0x00, 0x00, 0x03, 0x01, 0x02, 0x03, 0x00, 0x00, 0x00, 0x00, 0x02, 0x02, 0x00,
-                         0x05, 0x09, 0x00, 0x01});
+  rle.insert(rle.end(), {0x03, 0x05, 0x00, 0x00, 0x00, 0x03, 0x01, 0x02, 0x03, 0x00,
+                         0x00, 0x00, 0x00, 0x02, 0x02, 0x00, 0x05, 0x09, 0x00, 0x01});
   auto runs = Decode(rle, why);
   ASSERT_TRUE(runs) << why;
   EXPECT_EQ(runs->frames[0].pixels, (Bytes{0, 0, 9, 9, 1, 2, 3, 0, 5, 5, 5, 0}));
@@ -150,8 +152,8 @@ TEST(PackInputs, GoodFilesOfEveryKindGiveTheirFramesAndColours) {
   rle4[11] = 0;
   rle4[46] = 16;
   rle4[47] = 0;
-  rle4.insert(rle4.end(), {0x03, 0x57, 0x00, 0x00, 0x00, 0x03, 0x12, 0x30, 0x00, 0x00, 0x00, 0x02, 0x02, 0x00,
-                           0x05, 0x99, 0x00, 0x01});
+  rle4.insert(rle4.end(), {0x03, 0x57, 0x00, 0x00, 0x00, 0x03, 0x12, 0x30, 0x00, 0x00, 0x00, 0x02, 0x02, 0x00, 0x05,
+                           0x99, 0x00, 0x01});
   runs = Decode(rle4, why);
   ASSERT_TRUE(runs) << why;
   EXPECT_EQ(runs->frames[0].pixels, (Bytes{0, 0, 9, 9, 1, 2, 3, 0, 5, 7, 5, 0}));
@@ -171,8 +173,9 @@ TEST(PackInputs, GoodFilesOfEveryKindGiveTheirFramesAndColours) {
   // A GIF: each image a frame of its own size, interlaced rows in place, a local table.
   Bytes tall(9 * 2);
   for (std::size_t i = 0; i < tall.size(); ++i) tall[i] = static_cast<std::uint8_t>(i % 4);
-  auto gif = Decode(GifOf(8, 9, Colours(4), {{0, 0, 2, 9, 1, -1, tall, std::nullopt, true},
-                                            {5, 5, 3, 2, 2, 1, pixels, std::optional(Colours(256)), false}}),
+  auto gif = Decode(GifOf(8, 9, Colours(4),
+                          {{0, 0, 2, 9, 1, -1, tall, std::nullopt, true},
+                           {5, 5, 3, 2, 2, 1, pixels, std::optional(Colours(256)), false}}),
                     why);
   ASSERT_TRUE(gif) << why;
   ASSERT_EQ(gif->frames.size(), 2u);
@@ -227,7 +230,8 @@ TEST(PackInputs, DamagedAndOversizedFilesGiveAReasonAndAllocateNothing) {
        "the PNG is 100000 x 100000 pixels: decoded, it would take 9.3 GB of memory; the limit is 1 GB", false},
       {"RGB PNG claiming 40000 x 40000", PngClaiming(40000, 40000, 2),
        "the PNG is 40000 x 40000 pixels: decoded, it would take 6 GB of memory; the limit is 1 GB", false},
-      {"PNG cut short", Bytes(png.begin(), png.end() - 20), "the PNG is damaged: the file ends inside the image", false},
+      {"PNG cut short", Bytes(png.begin(), png.end() - 20), "the PNG is damaged: the file ends inside the image",
+       false},
       {"PNG with a bad CRC", badCrc, "the PNG is damaged: IHDR: CRC error", false},
       {"PNG of no data", PngClaiming(4, 4, 3), "the PNG is damaged: Not enough image data", false},
       {"GIF with a bad LZW stream", badLzw, "the GIF is damaged at image 1: ", false},
@@ -237,14 +241,26 @@ TEST(PackInputs, DamagedAndOversizedFilesGiveAReasonAndAllocateNothing) {
       {"GIF screen of 65535 x 65535", hugeGif,
        "the GIF's screen is 65535 x 65535 pixels: decoded, it would take 8 GB of memory; the limit is 1 GB", true},
       {"GIF of no images", noImages, "the GIF holds no images", false},
-      {"24-bit BMP", bmp24, "it is a 24-bit BMP, of colours; pellmire-pack reads BMP files of palette indexes (8, 4 or 1 bits a pixel)", false},
-      {"8-bit BMP in RLE4", rle, "it is a BMP compressed in a way of its own (2); pellmire-pack reads uncompressed and run-length encoded palette BMP files", false},
+      {"24-bit BMP", bmp24,
+       "it is a 24-bit BMP, of colours; pellmire-pack reads BMP files of palette indexes (8, 4 or 1 bits a pixel)",
+       false},
+      {"8-bit BMP in RLE4", rle,
+       "it is a BMP compressed in a way of its own (2); pellmire-pack reads uncompressed and run-length encoded "
+       "palette BMP files",
+       false},
       {"RLE8 BMP cut short", rleCut, "the BMP is damaged: its run-length encoded pixels end inside a record", false},
-      {"BMP cut short", Bytes(bmp.begin(), bmp.end() - 1), "the BMP is damaged: the file ends inside its 5 x 3 pixels", false},
-      {"BMP claiming 100000 x 100000", bmpHuge, "the BMP is damaged: the file ends inside its 100000 x 100000 pixels", false},
-      {"BMP headers cut", Bytes(bmp.begin(), bmp.begin() + 30), "the BMP is damaged: the file ends inside its headers", false},
-      {"SPR cut short", Bytes(spr.begin(), spr.begin() + 12) , "The file is 12 bytes long, shorter than the 1024-byte palette it must end with.", false},
-      {"not an image", {'h', 'e', 'l', 'l', 'o'}, "it is not a PNG, GIF, BMP or SPR file, nor a JSON atlas of a sprite sheet", false},
+      {"BMP cut short", Bytes(bmp.begin(), bmp.end() - 1), "the BMP is damaged: the file ends inside its 5 x 3 pixels",
+       false},
+      {"BMP claiming 100000 x 100000", bmpHuge, "the BMP is damaged: the file ends inside its 100000 x 100000 pixels",
+       false},
+      {"BMP headers cut", Bytes(bmp.begin(), bmp.begin() + 30), "the BMP is damaged: the file ends inside its headers",
+       false},
+      {"SPR cut short", Bytes(spr.begin(), spr.begin() + 12),
+       "The file is 12 bytes long, shorter than the 1024-byte palette it must end with.", false},
+      {"not an image",
+       {'h', 'e', 'l', 'l', 'o'},
+       "it is not a PNG, GIF, BMP or SPR file, nor a JSON atlas of a sprite sheet",
+       false},
   };
   for (const auto& [what, bytes, reason, composite] : cases) {
     std::string why;
@@ -297,23 +313,28 @@ TEST(PackAtlas, ProblemsAreNamedByTheirEntry) {
   deep = R"({"frames": )" + deep + std::string(70, ']') + "}";
   const auto entry = [](const std::string& body) { return R"({"frames": [{"filename": "w", )" + body + "}]}"; };
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"{\"frames\": [", "the atlas is not valid JSON: parse error at line 1, column 13: syntax error while parsing value"},
+      {"{\"frames\": [",
+       "the atlas is not valid JSON: parse error at line 1, column 13: syntax error while parsing value"},
       {deep, "the atlas nests deeper than 64 levels"},
       {"[1, 2]", "it is not a sprite-sheet atlas: it has no \"frames\" array or object"},
       {R"({"frames": 3})", "it is not a sprite-sheet atlas: it has no \"frames\" array or object"},
       {R"({"frames": [7]})", "frame 1 is not a JSON object"},
       {entry(R"("x": 1)"), "frame 1 (\"w\") has no \"frame\" object"},
       {entry(R"("frame": {"x": 0, "y": 0, "w": -4, "h": 2})"), "frame 1 (\"w\"): its \"frame\" is -4 x 2 pixels"},
-      {entry(R"("frame": {"x": 0, "y": 0, "w": 1.5, "h": 2})"), "frame 1 (\"w\"): \"frame\".\"w\" is not a whole number of pixels"},
-      {entry(R"("frame": {"x": 0, "y": 0, "w": "4", "h": 2})"), "frame 1 (\"w\"): \"frame\".\"w\" is not a whole number of pixels"},
-      {entry(R"("frame": {"x": 0, "y": 0, "w": 9999999999, "h": 2})"), "frame 1 (\"w\"): \"frame\".\"w\" is not a whole number of pixels"},
+      {entry(R"("frame": {"x": 0, "y": 0, "w": 1.5, "h": 2})"),
+       "frame 1 (\"w\"): \"frame\".\"w\" is not a whole number of pixels"},
+      {entry(R"("frame": {"x": 0, "y": 0, "w": "4", "h": 2})"),
+       "frame 1 (\"w\"): \"frame\".\"w\" is not a whole number of pixels"},
+      {entry(R"("frame": {"x": 0, "y": 0, "w": 9999999999, "h": 2})"),
+       "frame 1 (\"w\"): \"frame\".\"w\" is not a whole number of pixels"},
       {entry(R"("frame": {"x": 0, "y": 0, "h": 2})"), "frame 1 (\"w\") has no \"frame\".\"w\""},
       {entry(R"("frame": {"x": 0, "y": 0, "w": 2, "h": 2}, "rotated": true)"),
        "frame 1 (\"w\") is rotated in the sheet; pellmire-pack reads frames stored upright"},
       {entry(R"("frame": {"x": 0, "y": 0, "w": 2, "h": 2}, "trimmed": true, "sourceSize": {"w": 2, "h": 2},
                 "spriteSourceSize": {"x": 1, "y": 0, "w": 2, "h": 2})"),
        "frame 1 (\"w\"): its 2 x 2 pixels at 1, 0 lie outside its 2 x 2 source"},
-      {entry(R"("frame": {"x": 0, "y": 0, "w": 2, "h": 2}, "trimmed": true)"), "frame 1 (\"w\") has no \"sourceSize\" object"},
+      {entry(R"("frame": {"x": 0, "y": 0, "w": 2, "h": 2}, "trimmed": true)"),
+       "frame 1 (\"w\") has no \"sourceSize\" object"},
   };
   for (const auto& [text, reason] : cases) {
     std::string why;

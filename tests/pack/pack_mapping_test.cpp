@@ -51,16 +51,16 @@ TEST(PackMapping, ColoursMatchTheirEntryTheLowestFromOneOrTheNearest) {
     bool exact;
   };
   const std::vector<Case> cases = {
-      {{9, 9, 9, 0}, -1, false, 0, true},         // fully transparent
-      {{0, 0, 0, 255}, -1, false, 0, true},       // only index 0 holds it
-      {{255, 0, 0, 255}, -1, false, 1, true},     // the lowest from 1
-      {{255, 0, 0, 255}, 3, false, 3, true},      // the index it had, which holds it
-      {{255, 0, 0, 255}, 2, false, 1, true},      // the index it had holds another colour
-      {{1, 2, 3, 255}, -1, false, -1, false},     // not in the palette
-      {{1, 2, 3, 255}, -1, true, 4, false},       // the nearest from 1, not index 0
-      {{255, 0, 0, 100}, -1, false, -1, false},   // partly transparent
-      {{255, 0, 0, 100}, -1, true, 0, false},     // less than half opaque
-      {{255, 0, 0, 200}, -1, true, 1, false},     // more than half: the nearest, the lower of two equal
+      {{9, 9, 9, 0}, -1, false, 0, true},        // fully transparent
+      {{0, 0, 0, 255}, -1, false, 0, true},      // only index 0 holds it
+      {{255, 0, 0, 255}, -1, false, 1, true},    // the lowest from 1
+      {{255, 0, 0, 255}, 3, false, 3, true},     // the index it had, which holds it
+      {{255, 0, 0, 255}, 2, false, 1, true},     // the index it had holds another colour
+      {{1, 2, 3, 255}, -1, false, -1, false},    // not in the palette
+      {{1, 2, 3, 255}, -1, true, 4, false},      // the nearest from 1, not index 0
+      {{255, 0, 0, 100}, -1, false, -1, false},  // partly transparent
+      {{255, 0, 0, 100}, -1, true, 0, false},    // less than half opaque
+      {{255, 0, 0, 200}, -1, true, 1, false},    // more than half: the nearest, the lower of two equal
       {{7, 7, 201, 255}, -1, true, 7, false},
   };
   for (const Case& c : cases) {
@@ -98,8 +98,9 @@ TEST(PackMapping, IndexedFramesKeepTheirIndexesOrAreRemappedByColour) {
 
   auto refused = PackInputFrames(IndexedInput(pixels, 3, swapped), palette, {});
   EXPECT_FALSE(refused[0].packed);
-  EXPECT_EQ(refused[0].why, "image 1: its colours are not the palette's (from pal.spr): index 1 is #00ff00 here and "
-                            "#ff0000 there; --remap maps its colours onto the palette");
+  EXPECT_EQ(refused[0].why,
+            "image 1: its colours are not the palette's (from pal.spr): index 1 is #00ff00 here and "
+            "#ff0000 there; --remap maps its colours onto the palette");
 
   // Remapped: 1 (green here) is 2, 2 (red here) is 1, the lowest red; 3 keeps its red; 5 is
   // nowhere, refused unless the nearest.
@@ -108,8 +109,9 @@ TEST(PackMapping, IndexedFramesKeepTheirIndexesOrAreRemappedByColour) {
   EXPECT_EQ(Indexes(*remapped[0].packed), (Bytes{0, 2, 1, 3, 4, 0}));
   const Bytes withFive = {5, 1, 5, 5, 5, 0};
   auto unmatched = PackInputFrames(IndexedInput(withFive, 3, swapped), palette, {true, false});
-  EXPECT_EQ(unmatched[0].why, "image 1: 4 pixels have colours the palette does not hold, the first at (0, 0) #010203, "
-                              "(2, 0) #010203, (0, 1) #010203; --nearest maps them to the nearest palette colours");
+  EXPECT_EQ(unmatched[0].why,
+            "image 1: 4 pixels have colours the palette does not hold, the first at (0, 0) #010203, "
+            "(2, 0) #010203, (0, 1) #010203; --nearest maps them to the nearest palette colours");
   auto nearest = PackInputFrames(IndexedInput(withFive, 3, swapped), palette, {true, true});
   ASSERT_TRUE(nearest[0].packed) << nearest[0].why;
   EXPECT_EQ(Indexes(*nearest[0].packed), (Bytes{4, 2, 4, 4, 4, 0}));
@@ -125,8 +127,9 @@ TEST(PackMapping, RgbFramesAreMatchedExactlyOrToTheNearest) {
   f.truecolour = true;
   f.pixels = {0, 255, 0, 255, 1, 1, 1, 0, 255, 0, 0, 255, 2, 2, 201, 255};
   auto exact = PackInputFrames(input, TestPalette(), {});
-  EXPECT_EQ(exact[0].why, "1 pixel has a colour the palette does not hold, at (1, 1) #0202c9; --nearest maps it to "
-                          "the nearest palette colour");
+  EXPECT_EQ(exact[0].why,
+            "1 pixel has a colour the palette does not hold, at (1, 1) #0202c9; --nearest maps it to "
+            "the nearest palette colour");
   auto nearest = PackInputFrames(input, TestPalette(), {false, true});
   ASSERT_TRUE(nearest[0].packed) << nearest[0].why;
   EXPECT_EQ(Indexes(*nearest[0].packed), (Bytes{2, 0, 1, 5}));
@@ -151,12 +154,12 @@ TEST(PackGif, CompositeFramesAreTheScreenAsABrowserShowsIt) {
   }
   table[3] = {10, 10, 10};
   // The palette's entry 3 is red, the table's dark grey: --remap gives it index 4.
-  const Bytes gif = testing_gif::GifOf(
-      4, 3, table,
-      {{0, 0, 4, 3, 1, -1, Bytes(12, 1), std::nullopt, false},  // the whole screen, kept
-       {1, 1, 2, 2, 2, 3, {2, 3, 3, 2}, std::nullopt, false},   // index 3 not drawn, then cleared
-       {3, 0, 1, 1, 3, -1, {2}, std::nullopt, false},           // then the screen before it put back
-       {3, 2, 2, 1, 0, -1, {3, 2}, std::nullopt, false}});      // half of it off the screen
+  const Bytes gif =
+      testing_gif::GifOf(4, 3, table,
+                         {{0, 0, 4, 3, 1, -1, Bytes(12, 1), std::nullopt, false},  // the whole screen, kept
+                          {1, 1, 2, 2, 2, 3, {2, 3, 3, 2}, std::nullopt, false},   // index 3 not drawn, then cleared
+                          {3, 0, 1, 1, 3, -1, {2}, std::nullopt, false},           // then the screen before it put back
+                          {3, 2, 2, 1, 0, -1, {3, 2}, std::nullopt, false}});      // half of it off the screen
   DecodeBudget budget(1 << 20);
   DecodeFailure failure;
   auto composite = DecodeBytes(gif, "a.gif", {true}, budget, failure);
@@ -178,8 +181,9 @@ TEST(PackGif, CompositeFramesAreTheScreenAsABrowserShowsIt) {
   // Without --remap the table is not the palette (entry 3), and every frame from the first
   // image on is refused with its reason.
   const auto refused = PackInputFrames(*composite, TestPalette(), {});
-  EXPECT_EQ(refused[3].why, "image 1: its colours are not the palette's (from pal.spr): index 3 is #0a0a0a here and "
-                            "#ff0000 there; --remap maps its colours onto the palette");
+  EXPECT_EQ(refused[3].why,
+            "image 1: its colours are not the palette's (from pal.spr): index 3 is #0a0a0a here and "
+            "#ff0000 there; --remap maps its colours onto the palette");
   // Without --composite, each image is a frame of its own size, its transparent index 0.
   auto own = DecodeBytes(gif, "a.gif", {false}, budget, failure);
   ASSERT_TRUE(own) << failure.why;

@@ -131,13 +131,14 @@ TEST_F(PackRoundTrip, EveryExportFormPacksBackIntoTheSprite) {
     const char* name;
     bool padded;  // frames come back at their padded width
   };
-  const std::vector<Form> forms = {{"spr", false},        {"all-png", false},          {"sheet-png", false},
-                                   {"all-bmp", false},    {"all-gif89a", true},        {"all-gif87a", true},
-                                   {"anim-transparent", true}, {"anim-opaque", true}};
+  const std::vector<Form> forms = {
+      {"spr", false},       {"all-png", false},   {"sheet-png", false},       {"all-bmp", false},
+      {"all-gif89a", true}, {"all-gif87a", true}, {"anim-transparent", true}, {"anim-opaque", true}};
   for (const std::string& sprite : sprites_) {
     const Sprite original = Open(sprite);
     bool widthsPadded = true;
-    for (std::int32_t k = 0; k < original.header.Count; ++k) widthsPadded &= original.frames[static_cast<std::size_t>(k)].Width % 4 == 0;
+    for (std::int32_t k = 0; k < original.header.Count; ++k)
+      widthsPadded &= original.frames[static_cast<std::size_t>(k)].Width % 4 == 0;
     for (const Form& form : forms) {
       const std::string what = sprite + " through " + form.name;
       const std::string packed = ExportAndPack(sprite, form.name);

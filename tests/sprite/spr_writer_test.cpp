@@ -1,5 +1,7 @@
 // Writing SPR files: the canonical packing, the file the reader reads back into the frames and
 // palette given, and the frames and files a record cannot hold, refused before any byte is made.
+#include "sprite/spr_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -8,7 +10,6 @@
 
 #include "sprite/frame_rows.h"
 #include "sprite/frame_unpack.h"
-#include "sprite/spr_writer.h"
 #include "tools/spr_builder.h"
 
 namespace pellmire {
@@ -101,11 +102,23 @@ TEST(SprWriter, RefusesWhatARecordOrTheReaderCannotTake) {
   };
   const std::vector<Case> cases = {
       {"no width", {{0, 1, {}}}, {}, "frame 1: it is 0 x 1 pixels; an SPR frame is 1 to 32767 pixels wide and high"},
-      {"too wide", {{1, 1, one}, {32768, 1, wide}}, {}, "frame 2: it is 32768 x 1 pixels; an SPR frame is 1 to 32767 pixels wide and high"},
+      {"too wide",
+       {{1, 1, one}, {32768, 1, wide}},
+       {},
+       "frame 2: it is 32768 x 1 pixels; an SPR frame is 1 to 32767 pixels wide and high"},
       {"pixels", {{2, 2, one}}, {}, "frame 1: it has 1 pixels, not 2 x 2"},
-      {"packed", {{200, 200, noise}}, {}, "frame 1: its pixels pack to 40000 bytes; an SPR frame holds at most 32767 (index 0 packs best)"},
-      {"pixels past any packing", {{2100, 2000, tall}}, {}, "frame 1: it is 2100 x 2000 pixels, more than the 4177666 an SPR frame's packed bytes can hold"},
-      {"budget", {{3, 2, six}, {3, 2, six}}, {15}, "the frames would take 16 bytes of memory to read; the limit is 15 bytes"},
+      {"packed",
+       {{200, 200, noise}},
+       {},
+       "frame 1: its pixels pack to 40000 bytes; an SPR frame holds at most 32767 (index 0 packs best)"},
+      {"pixels past any packing",
+       {{2100, 2000, tall}},
+       {},
+       "frame 1: it is 2100 x 2000 pixels, more than the 4177666 an SPR frame's packed bytes can hold"},
+      {"budget",
+       {{3, 2, six}, {3, 2, six}},
+       {15},
+       "the frames would take 16 bytes of memory to read; the limit is 15 bytes"},
       {"count", std::vector<IndexedFrame>(32768, {1, 1, one}), {}, "32768 frames; an SPR file holds at most 32767"},
   };
   for (const Case& c : cases) {
