@@ -85,9 +85,16 @@ Problem ReadArguments(const std::vector<std::string>& args, std::span<const Opti
 
 std::string OptionNames(const OptionRow& row) {
   std::string names;
-  if (row.shortName != 0 && row.HasLongName()) names = std::string("-") + row.shortName + ", ";
+  if (row.shortName != 0 && row.HasLongName()) {
+    names += '-';
+    names += row.shortName;
+    names += ", ";
+  }
   names += row.name;
-  if (row.TakesValue()) names += " " + std::string(row.value);
+  if (row.TakesValue()) {
+    names += ' ';
+    names += row.value;
+  }
   return names;
 }
 

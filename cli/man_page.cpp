@@ -63,10 +63,17 @@ std::string OptionsSection(std::span<const OptionRow> rows, const std::function<
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const OptionRow& option = rows[i];
     text += ".TP\n";
-    if (option.shortName != 0 && option.HasLongName()) text += Bold(std::string("-") + option.shortName) + ", ";
+    if (option.shortName != 0 && option.HasLongName()) {
+      text += Bold(std::string{'-', option.shortName});
+      text += ", ";
+    }
     text += Bold(option.name);
-    if (option.TakesValue()) text += " " + Italic(option.value);
-    text += "\n" + RoffText(option.help);
+    if (option.TakesValue()) {
+      text += ' ';
+      text += Italic(option.value);
+    }
+    text += '\n';
+    text += RoffText(option.help);
     if (after) text += after(i);
     text += "\n";
   }

@@ -25,9 +25,15 @@ std::string OptionsText() {
 std::string FormsSection() {
   std::string text;
   for (const ExportFormInfo& f : kExportForms) {
-    text += ".TP\n" + cli::Bold(f.name);
-    if (f.dialogLabel != nullptr) text += " or " + cli::Bold(std::to_string(static_cast<int>(f.form)));
-    text += "\n" + cli::RoffText(f.help) + "\n";
+    text += ".TP\n";
+    text += cli::Bold(f.name);
+    if (f.dialogLabel != nullptr) {
+      text += " or ";
+      text += cli::Bold(std::to_string(static_cast<int>(f.form)));
+    }
+    text += '\n';
+    text += cli::RoffText(f.help);
+    text += '\n';
   }
   return text;
 }

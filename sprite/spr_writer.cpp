@@ -1,5 +1,6 @@
 #include "sprite/spr_writer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -9,12 +10,6 @@
 namespace pellmire {
 
 namespace {
-
-void Put16(Bytes& out, std::int32_t v) {
-  const auto u = static_cast<std::uint16_t>(v);
-  out.push_back(static_cast<std::uint8_t>(u & 0xFF));
-  out.push_back(static_cast<std::uint8_t>(u >> 8));
-}
 
 std::string Size(std::int64_t w, std::int64_t h) { return std::to_string(w) + " x " + std::to_string(h); }
 
@@ -96,13 +91,19 @@ std::optional<Bytes> AssembleSpr(std::span<const PackedSprFrame> frames,
   }
   Bytes out;
   out.reserve(static_cast<std::size_t>(size));
-  out.insert(out.end(), {0x53, 0x50, 0x01, 0x02});
-  Put16(out, static_cast<std::int32_t>(frames.size()));
-  Put16(out, 0);
+  const auto put16 = [&out](std::int32_t v) {
+    const auto u = static_cast<std::uint16_t>(v);
+    out.push_back(static_cast<std::uint8_t>(u & 0xFF));
+    out.push_back(static_cast<std::uint8_t>(u >> 8));
+  };
+  constexpr std::uint8_t kSignature[] = {0x53, 0x50, 0x01, 0x02};  // "SP" 1 2
+  for (const std::uint8_t b : kSignature) out.push_back(b);
+  put16(static_cast<std::int32_t>(frames.size()));
+  put16(0);
   for (const PackedSprFrame& f : frames) {
-    Put16(out, f.width);
-    Put16(out, f.height);
-    Put16(out, static_cast<std::int32_t>(f.packed.size()));
+    put16(f.width);
+    put16(f.height);
+    put16(static_cast<std::int32_t>(f.packed.size()));
     out.insert(out.end(), f.packed.begin(), f.packed.end());
   }
   out.insert(out.end(), palette.begin(), palette.end());
