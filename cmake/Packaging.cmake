@@ -85,8 +85,10 @@ pellmire_package(pellmire "viewer and converter for SPR sprite files"
   "The viewer opens SPR sprite files (8-bit palettized, multi-frame sprites),
 plays their frames and shows their palette, and exports frames as BMP and
 GIF files or as animated GIFs. The converter, pellmire-export, writes the
-same files, PNG frames and PNG sprite sheets, for one sprite or whole folders
-of them, and makes the thumbnails that file managers show."
+same files, compact GIFs, WebP, PNG frames and PNG sprite sheets, for one
+sprite or whole folders of them, and makes the thumbnails that file managers
+show. pellmire-pack writes new sprites from PNG, GIF and BMP frames, sprite
+sheets and other sprites."
   COMPONENTS ${programs_components} DEPENDS "${common}")
 if(PELLMIRE_VIEWER OR PELLMIRE_HAVE_PIXBUF_LOADER)
   pellmire_package(pellmire-common "MIME type of SPR sprite files"

@@ -16,46 +16,6 @@ Problem Give(CommandDraft& d, const Option& option, std::string spelled, const s
   return option.apply != nullptr ? option.apply(d, value) : std::nullopt;
 }
 
-// "--name", "--name=value" or "--name value"; `i` moves past a value taken from the next argument.
-Problem ReadLong(const std::vector<std::string>& args, std::size_t& i, CommandDraft& d) {
-  const std::string& arg = args[i];
-  const std::size_t equals = arg.find('=');
-  const std::string name = arg.substr(0, equals);
-  const Option* option = LongOption(name);
-  if (option == nullptr) return "unknown option " + name;
-  if (equals != std::string::npos) {
-    if (!option->TakesValue()) return "option " + name + " takes no value";
-    return Give(d, *option, name, arg.substr(equals + 1));
-  }
-  if (!option->TakesValue()) return Give(d, *option, name, "");
-  if (i + 1 >= args.size()) return name + " needs a value";
-  return Give(d, *option, name, args[++i]);
-}
-
-// "-x", flags together ("-q0"), and a letter that takes a value followed by it ("-j8") or by
-// the next argument ("-j 8").
-Problem ReadShort(const std::vector<std::string>& args, std::size_t& i, CommandDraft& d) {
-  const std::string& arg = args[i];
-  // Every letter up to the one that takes a value must be an option, or the whole is unknown.
-  for (std::size_t k = 1; k < arg.size(); ++k) {
-    const Option* option = ShortOption(arg[k]);
-    if (option == nullptr) return "unknown option " + arg;
-    if (option->TakesValue()) break;
-  }
-  for (std::size_t k = 1; k < arg.size(); ++k) {
-    const Option& option = *ShortOption(arg[k]);
-    const std::string spelled = std::string("-") + arg[k];
-    if (!option.TakesValue()) {
-      if (Problem p = Give(d, option, spelled, "")) return p;
-      continue;
-    }
-    if (k + 1 < arg.size()) return Give(d, option, spelled, arg.substr(k + 1));
-    if (i + 1 >= args.size()) return spelled + " needs a value";
-    return Give(d, option, spelled, args[++i]);
-  }
-  return {};
-}
-
 bool IsPngForm(ExportForm form) {
   const FormWriter w = FormInfo(form).writer;
   return w == FormWriter::Png || w == FormWriter::PngSheet;
@@ -171,18 +131,12 @@ std::string HintFor(const std::vector<std::string>& args) {
 
 std::optional<ConverterCommand> ParseCommand(const std::vector<std::string>& args, UsageError& error) {
   CommandDraft d;
-  Problem problem;
-  bool options = true;
-  for (std::size_t i = 0; i < args.size() && !problem; ++i) {
-    const std::string& a = args[i];
-    if (!options || a == "-" || a.empty() || a[0] != '-') {
-      d.cmd.operands.push_back(a);
-    } else if (a == "--") {
-      options = false;
-    } else {
-      problem = a[1] == '-' ? ReadLong(args, i, d) : ReadShort(args, i, d);
-    }
-  }
+  Problem problem = cli::ReadArguments(
+      args, OptionRows(),
+      {[&d](std::size_t row, const std::string& spelled, const std::string& value) {
+         return Give(d, Options()[row], spelled, value);
+       },
+       [&d](const std::string& operand) { d.cmd.operands.push_back(operand); }});
   if (!problem) problem = Resolve(d, args.empty());
   if (problem) {
     error = {*problem, HintFor(args)};

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/cpus.h"
+#include "cli/standard_output.h"
 #include "converter/command_line.h"
-#include "converter/cpus.h"
 #include "converter/memory.h"
 #include "converter/run_command.h"
-#include "converter/standard_output.h"
 #include "parallel/worker_pool.h"
 #include "safefile/temp_files.h"
 
@@ -21,9 +21,9 @@ int main(int argc, char** argv) {
   UsageError error;
   std::optional<ConverterCommand> cmd = ParseCommand(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!cmd) return ReportUsageError(error, std::cerr);
-  if (cmd->threads == 0) cmd->threads = DefaultThreads();
+  if (cmd->threads == 0) cmd->threads = pellmire::cli::DefaultThreads();
   cmd->progress = ::isatty(STDERR_FILENO) != 0;
   // The workers start while the inputs are found, read and checked.
   if (UsesWorkers(cmd->mode)) pellmire::PrepareWorkers(cmd->threads);
-  return WithStandardOutputWritten(RunCommand(*cmd, std::cout, std::cerr));
+  return pellmire::cli::WithStandardOutputWritten(RunCommand(*cmd, std::cout, std::cerr), "pellmire-export");
 }

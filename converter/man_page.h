@@ -8,10 +8,6 @@
 
 namespace pellmire::converter {
 
-// Text for a roff line: backslashes and dashes escaped (a dash in an option is a minus sign, so
-// it can be copied), and a leading '.' or '\'' kept from being read as a request.
-std::string RoffText(std::string_view text);
-
 // The template with its lines @SYNOPSIS@, @OPTIONS@ and @FORMS@ replaced by the tables in roff,
 // and @VERSION@ by `version`. Empty, with `error` naming it, when a placeholder is missing.
 std::optional<std::string> RenderManPage(std::string_view templateText, std::string_view version, std::string& error);

@@ -161,26 +161,17 @@ int CommandDraft::Count(std::string_view name) const {
 
 std::span<const Option> Options() { return kOptions; }
 
-const Option* LongOption(std::string_view name) {
-  for (const Option& o : kOptions) {
-    if (o.HasLongName() && o.name == name) return &o;
-  }
-  return nullptr;
-}
-
-const Option* ShortOption(char letter) {
-  for (const Option& o : kOptions) {
-    if (o.shortName != 0 && o.shortName == letter) return &o;
-  }
-  return nullptr;
+std::span<const cli::OptionRow> OptionRows() {
+  static const std::vector<cli::OptionRow> rows = [] {
+    std::vector<cli::OptionRow> all;
+    for (const Option& o : kOptions) all.push_back({o.name, o.shortName, o.value, o.help});
+    return all;
+  }();
+  return rows;
 }
 
 std::string OptionNames(const Option& option) {
-  std::string names;
-  if (option.shortName != 0 && option.HasLongName()) names = std::string("-") + option.shortName + ", ";
-  names += option.name;
-  if (option.TakesValue()) names += " " + std::string(option.value);
-  return names;
+  return cli::OptionNames({option.name, option.shortName, option.value, option.help});
 }
 
 std::optional<ExportForm> ParseFormName(const std::string& text) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/gnu_arguments.h"
 #include "converter/command.h"
 
 namespace pellmire::converter {
@@ -50,9 +51,9 @@ struct Option {
 // Every option, in the order the usage text lists them.
 std::span<const Option> Options();
 
-// The option "--name" (without "=value"), or the one of -x; nullptr when there is none.
-const Option* LongOption(std::string_view name);
-const Option* ShortOption(char letter);
+// The table as the command-line reader, the usage text and the man page read it: row i is
+// Options()[i].
+std::span<const cli::OptionRow> OptionRows();
 
 // The names of an option and its value as the usage lists them: "-j, --jobs N", "--form FORM".
 std::string OptionNames(const Option& option);

@@ -1,8 +1,9 @@
 #include "converter/usage.h"
 
-#include <algorithm>
 #include <array>
+#include <vector>
 
+#include "cli/usage_text.h"
 #include "converter/options.h"
 
 namespace pellmire::converter {
@@ -20,26 +21,11 @@ constexpr std::array kSynopsis = {
 constexpr std::size_t kHelpColumn = 21;  // where an option's help starts
 constexpr std::size_t kFormColumn = 23;  // where the list of forms starts
 
-std::string Padded(std::string text, std::size_t width) {
-  text.resize(std::max(text.size() + 1, width), ' ');
-  return text;
-}
-
-// The help's lines after the first start at the help's column.
-std::string Indented(std::string_view help) {
-  std::string text;
-  for (const char c : help) {
-    text += c;
-    if (c == '\n') text.append(kHelpColumn, ' ');
-  }
-  return text;
-}
-
 std::string FormLines() {
   std::string text;
   for (const ExportFormInfo& f : kExportForms) {
     const std::string number = f.dialogLabel != nullptr ? std::to_string(static_cast<int>(f.form)) : " ";
-    text += std::string(kFormColumn, ' ') + number + " " + Padded(f.name, 18) + f.help + "\n";
+    text += std::string(kFormColumn, ' ') + number + " " + cli::Padded(f.name, 18) + f.help + "\n";
   }
   return text;
 }
@@ -49,15 +35,13 @@ std::string FormLines() {
 std::span<const SynopsisLine> Synopsis() { return kSynopsis; }
 
 std::string UsageText() {
-  std::string text;
-  for (const SynopsisLine& s : kSynopsis) {
-    text += (text.empty() ? "usage: " : "       ") + std::string("pellmire-export ") + std::string(s.line) + "\n";
-  }
+  std::vector<std::string_view> lines;
+  for (const SynopsisLine& s : kSynopsis) lines.push_back(s.line);
+  std::string text = cli::SynopsisLines("pellmire-export", lines);
   text += "Converts SPR sprites. An INPUT is a sprite file, or a folder searched for files ending in .spr.\n";
-  for (const Option& option : Options()) {
-    text += "  " + Padded(OptionNames(option), kHelpColumn - 2) + Indented(option.help) + "\n";
-    if (option.values == OptionValues::Forms) text += FormLines();
-  }
+  text += cli::OptionLines(OptionRows(), kHelpColumn, [](std::size_t row) {
+    return Options()[row].values == OptionValues::Forms ? FormLines() : std::string();
+  });
   text +=
       "  --                 end of options; OUTPUT - writes the one file to standard output\n"
       "Prints each file written (one-file form) or a closing count (many inputs). Exit code 0 on\n"

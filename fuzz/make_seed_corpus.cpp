@@ -1,5 +1,7 @@
 // Writes the seed corpus of the fuzz targets into a folder: good sprites, zero-sized frames, long
-// zero runs, wrong signatures and each kind of damage the reader recognises, one file per case.
+// zero runs, wrong signatures and each kind of damage the reader recognises, one file per case;
+// and pellmire-pack's inputs (PNG, GIF, BMP, atlases, writer frames) behind the two bytes by which
+// its target chooses their kind and its budget.
 //   make_seed_corpus OUT_DIR
 #include <algorithm>
 #include <cstdint>
@@ -10,6 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "codecs/bmp/bmp_file.h"
+#include "codecs/gif/gif_files.h"
+#include "codecs/png/png_frames.h"
+#include "sprite/spr_reader.h"
 #include "tools/spr_builder.h"
 
 namespace {
@@ -101,6 +107,48 @@ std::vector<std::pair<std::string, Bytes>> Seeds() {
   };
 }
 
+// A seed of the pack target: its kind (0 PNG, 1 GIF, 2 GIF drawn on its screen, 3 BMP, 4 atlas,
+// 5 writer frames), a budget of 2^20 bytes with colours remapped, then the bytes.
+Bytes PackSeed(std::uint8_t kind, const Bytes& bytes) {
+  Bytes seed = {kind, 20 | 0x40};
+  seed.insert(seed.end(), bytes.begin(), bytes.end());
+  return seed;
+}
+
+Bytes AsBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+std::vector<std::pair<std::string, Bytes>> PackSeeds() {
+  using namespace pellmire;
+  const Bytes file = BuildSpr({Pattern(6, 5, 4), Pattern(3, 7, 3), {2, 2, {1, 0, 0, 2}, {}}}, RampFilePalette());
+  MemorySprInput in(file);
+  SprHeader header;
+  SprFrames frames;
+  LoadSpr(in, header, frames);
+  std::string why;
+  GifEncoderState gif;
+  const Bytes png = *EncodePng(*FramePngImage(header, frames[0], {}, why), why);
+  PngImage rgba;
+  rgba.kind = PngImage::Kind::Rgba;
+  rgba.width = 2;
+  rgba.height = 2;
+  rgba.pixels = {0, 255, 0, 255, 0, 0, 0, 0, 7, 7, 7, 128, 255, 0, 0, 255};
+  const Bytes animation = *AnimatedGifBytes(gif, header, MemoryFrames(frames), 3, true, 1, why);
+  const std::string atlas = R"({"frames": [{"filename": "a", "frame": {"x": 1, "y": 1, "w": 4, "h": 3}},
+      {"filename": "b", "frame": {"x": 8, "y": 0, "w": 2, "h": 2}, "trimmed": true,
+       "spriteSourceSize": {"x": 1, "y": 1, "w": 2, "h": 2}, "sourceSize": {"w": 4, "h": 4}}], "meta": {"image": "s.png"}})";
+  const std::string hash = R"({"frames": {"z": {"frame": {"x": 0, "y": 0, "w": 16, "h": 8}}, "a": {"frame": {"x": 2, "y": 2, "w": 1, "h": 1}}}})";
+  return {
+      {"pack-indexed.png", PackSeed(0, png)},
+      {"pack-rgba.png", PackSeed(0, *EncodePng(rgba, why))},
+      {"pack-animation.gif", PackSeed(1, animation)},
+      {"pack-animation-composite.gif", PackSeed(2, animation)},
+      {"pack-frame.bmp", PackSeed(3, *BmpFileBytes(header, frames[1], why))},
+      {"pack-array.json", PackSeed(4, AsBytes(atlas))},
+      {"pack-hash.json", PackSeed(4, AsBytes(hash))},
+      {"pack-writer-frames", PackSeed(5, {3, 2, 1, 200, 0, 130, 4, 4, 127, 127, 140, 0, 1, 39, 39, 5, 200})},
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,7 +158,9 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path dir = argv[1];
   std::filesystem::create_directories(dir);
-  for (const auto& [name, bytes] : Seeds()) {
+  auto seeds = Seeds();
+  for (auto& seed : PackSeeds()) seeds.push_back(std::move(seed));
+  for (const auto& [name, bytes] : seeds) {
     std::ofstream out(dir / name, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out) {

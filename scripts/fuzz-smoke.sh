@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh fuzz
 build="${FUZZ_BUILD_DIR:-build-fuzz}"
 seconds="${FUZZ_SECONDS:-25}"
-targets=(spr_reader_fuzz spr_stream_fuzz spr_writers_fuzz spr_draw_fuzz spr_plugin_fuzz spr_pixbuf_fuzz)
+targets=(spr_reader_fuzz spr_stream_fuzz spr_writers_fuzz spr_draw_fuzz spr_plugin_fuzz spr_pixbuf_fuzz spr_pack_fuzz)
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DPELLMIRE_FUZZ=ON -DPELLMIRE_VIEWER=ON -DBUILD_TESTING=OFF -DPELLMIRE_WERROR="${PELLMIRE_WERROR:-OFF}" >/dev/null

@@ -11,9 +11,11 @@ set -euo pipefail
 
 job_packages() {
   case "$1" in
-    run)  # a compiler, CMake, Qt 6 Widgets, libpng and zlib; the viewer's font where Trebuchet MS is
+    run)  # a compiler, CMake, Qt 6 Widgets, libpng, zlib and libwebp; giflib and nlohmann's JSON
+          # parser for pellmire-pack's GIF and atlas inputs; the viewer's font where Trebuchet MS is
           # missing (Nimbus Sans: DejaVu Sans is too wide for the " Export " caption)
       echo build-essential cmake ninja-build pkg-config qt6-base-dev libgl1-mesa-dev libpng-dev zlib1g-dev libwebp-dev
+      echo libgif-dev nlohmann-json3-dev
       echo fonts-urw-base35 fonts-dejavu-core ;;
     test)  # GoogleTest for the pure code; giflib, an independent GIF decoder, reads files back;
            # the viewer under a virtual X server, driven by real key events and grabbed by ImageMagick
@@ -23,8 +25,9 @@ job_packages() {
       echo libgtest-dev libgif-dev
       # the compact and WebP forms read by ImageMagick, Pillow and libwebp's own tools
       echo webp
-      # the converter's PNG files read back by Pillow; its per-file run under GNU parallel
-      echo python3-pil parallel
+      # the converter's PNG files read back by Pillow; its per-file run under GNU parallel;
+      # gifsicle's optimized animations as pellmire-pack's composite GIF inputs
+      echo python3-pil parallel gifsicle
       echo man-db groff-base  # the manual pages checked as man and groff read them
       echo xvfb xauth xdotool imagemagick
       # a real window manager, so that the viewer's window is resized, maximised and made full screen

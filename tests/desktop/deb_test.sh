@@ -68,7 +68,7 @@ for p in "${packages[@]}"; do
   depends="$(dpkg-deb -f "$deb" Depends)"
   echo "$p: Depends: $depends"
   case "$p" in
-    pellmire) needed=(libc6 libstdc++6 libpng16-16 zlib1g libqt6core6 libqt6gui6 libqt6widgets6 pellmire-common)
+    pellmire) needed=(libc6 libstdc++6 libpng16-16 zlib1g libgif7 libqt6core6 libqt6gui6 libqt6widgets6 pellmire-common)
               unwanted=(libqt5 libgdk-pixbuf libglib) ;;
     pellmire-common) needed=(); unwanted=(lib)
                      check "$p: Architecture" all "$(dpkg-deb -f "$deb" Architecture)" ;;

@@ -49,9 +49,9 @@ for desktop in "" GNOME; do
   check "$via: the program for image/x-spr" pellmire.desktop "$(query default image/x-spr)"
 done
 
-# `man pellmire-export` and `man pellmire` with the prefix's pages on the MANPATH.
+# `man pellmire`, `man pellmire-export` and `man pellmire-pack` with the prefix's pages on the MANPATH.
 if command -v man >/dev/null; then
-  for program in pellmire pellmire-export; do
+  for program in pellmire pellmire-export pellmire-pack; do
     check "man $program" "$prefix/share/man/man1/$program.1.gz" "$(MANPATH="$prefix/share/man" man -w "$program")"
     MANPATH="$prefix/share/man" MANWIDTH=80 man "$program" 2>/dev/null | grep -q "^NAME" || { echo "FAIL: man $program shows no page"; fail=1; }
   done

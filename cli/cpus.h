@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace pellmire::converter {
+namespace pellmire::cli {
 
 // The CPUs of the process's affinity mask, fewer when a cgroup CPU quota (cpu.max) allows less
 // time than that: a container limited to 2.5 CPUs gets 3. At least 1.
@@ -14,4 +14,4 @@ std::int32_t AvailableCpus();
 // (its stack, its malloc arena) on top of the frames it holds.
 std::int32_t DefaultThreads();
 
-}  // namespace pellmire::converter
+}  // namespace pellmire::cli

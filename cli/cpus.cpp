@@ -1,4 +1,4 @@
-#include "converter/cpus.h"
+#include "cli/cpus.h"
 
 #include <sched.h>
 #include <sys/resource.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-namespace pellmire::converter {
+namespace pellmire::cli {
 
 namespace {
 
@@ -50,4 +50,4 @@ std::int32_t DefaultThreads() {
   return threads;
 }
 
-}  // namespace pellmire::converter
+}  // namespace pellmire::cli
