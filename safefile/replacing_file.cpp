@@ -78,7 +78,11 @@ bool KernelRandom(unsigned char* out, std::size_t n) {
   return true;
 }
 
-std::string RandomName() {
+// A fresh temporary name into `name`, whose capacity kTempNameLength already holds: nothing is
+// allocated, so the step that creates the file never waits for the heap.
+constexpr std::size_t kTempNameLength = 10 + kTempRandomLength + 4;
+
+void RandomName(std::string& name) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   unsigned char random[kTempRandomLength];
   if (!KernelRandom(random, sizeof random)) {
@@ -90,9 +94,9 @@ std::string RandomName() {
       r = static_cast<unsigned char>(x >> 56);
     }
   }
-  std::string name = kTempPrefix;
-  for (const unsigned char r : random) name += kLetters[r % 62];
-  return name + kTempSuffix;
+  name.assign(kTempPrefix);
+  for (const unsigned char r : random) name.push_back(kLetters[r % 62]);
+  name.append(kTempSuffix);
 }
 
 // /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N name a descriptor of this process.
@@ -230,10 +234,11 @@ bool ReplacingFile::Resolve() {
 
 void ReplacingFile::CreateTemporary() {
   FileLayer& files = CurrentFileLayer();
+  tempName_.reserve(kTempNameLength);
   const TempFileCreation creation;  // no signal between creating the file and registering it
   int error = EEXIST;
   for (int tries = 0; tries < kNameTries && error == EEXIST; ++tries) {
-    tempName_ = RandomName();
+    RandomName(tempName_);
     error = files.CreateNew(folderFd_, tempName_, fd_);
   }
   if (error != 0) {
