@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <ostream>
 #include <unordered_set>
 
 #include "sprite/streamed_sprite.h"
+#include "converter/out_of_memory.h"
 #include "converter/progress.h"
 #include "safefile/durable_batch.h"
 #include "codecs/gif/gif_encoder.h"
@@ -22,6 +24,18 @@ namespace pellmire::converter {
 namespace {
 
 std::string Failure(const std::string& path, const std::string& why) { return "pellmire-export: " + path + ": " + why; }
+
+std::string WhyItStopped(const std::exception_ptr& thrown) {
+  try {
+    std::rethrow_exception(thrown);
+  } catch (const std::bad_alloc&) {
+    return "Not enough memory";
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+  }
+  return "unknown error";
+}
 
 // The output folders this run has made sure of: each is looked up once, not once per input.
 class FoldersMade {
@@ -123,29 +137,40 @@ int RunBatch(const InputList& inputs, const ConverterCommand& cmd, std::ostream&
       const InputFile& input = inputs.files[static_cast<std::size_t>(i)];
       std::string line;
       std::vector<std::string> written;
+      // What stopped this input (out of memory, say): its line is made below, once the memory
+      // the input took is given back. The other inputs go on.
+      std::exception_ptr thrown;
       try {
         line = ConvertOne(input, cmd, inner, batch, folders, written);
-      } catch (const std::bad_alloc&) {  // this input fails, the rest go on
-        line = Failure(input.path, "Not enough memory");
-      } catch (const std::exception& e) {
-        line = Failure(input.path, e.what());
+      } catch (...) {
+        thrown = std::current_exception();
       }
-      const auto pending = std::make_shared<Pending>();
-      pending->left = written.size() + 1;
-      if (!line.empty()) {
-        pending->failed = true;
-        progress.Message(line);
+      // Reporting needs a little memory; when even that is not there, the run ends.
+      try {
+        if (thrown) line = Failure(input.path, WhyItStopped(thrown));
+        const auto pending = std::make_shared<Pending>();
+        pending->left = written.size() + 1;
+        if (!line.empty()) {
+          pending->failed = true;
+          progress.Message(line);
+        }
+        for (const std::string& file : written) {
+          batch.WhenSettled(file, [&, pending](const WriteResult& r) {
+            try {
+              if (!r.ok) {
+                pending->failed = true;
+                progress.Message(Failure(r.path, r.reason));
+              }
+            } catch (const std::bad_alloc&) {
+              EndForLackOfMemory();
+            }
+            settled(*pending);
+          });
+        }
+        settled(*pending);
+      } catch (const std::bad_alloc&) {
+        EndForLackOfMemory();
       }
-      for (const std::string& file : written) {
-        batch.WhenSettled(file, [&, pending](const WriteResult& r) {
-          if (!r.ok) {
-            pending->failed = true;
-            progress.Message(Failure(r.path, r.reason));
-          }
-          settled(*pending);
-        });
-      }
-      settled(*pending);
     }
   };
   // On the process's workers beside this thread; with none to be had, this thread does it all.

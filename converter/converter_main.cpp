@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "converter/command_line.h"
 #include "converter/cpus.h"
 #include "converter/memory.h"
+#include "converter/out_of_memory.h"
 #include "converter/run_command.h"
 #include "converter/standard_output.h"
 #include "parallel/worker_pool.h"
@@ -18,6 +20,7 @@ int main(int argc, char** argv) {
   using namespace pellmire::converter;
   PrepareMemory();
   pellmire::InstallTempFileCleanup();  // SIGINT, SIGTERM, SIGHUP remove temporary files; SIGXFSZ is a write error
+  EndForLackOfMemoryOnTerminate();     // in whatever thread memory runs out: a line and exit code 1, never an abort
   UsageError error;
   std::optional<ConverterCommand> cmd = ParseCommand(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!cmd) return ReportUsageError(error, std::cerr);
@@ -25,5 +28,9 @@ int main(int argc, char** argv) {
   cmd->progress = ::isatty(STDERR_FILENO) != 0;
   // The workers start while the inputs are found, read and checked.
   if (UsesWorkers(cmd->mode)) pellmire::PrepareWorkers(cmd->threads);
-  return WithStandardOutputWritten(RunCommand(*cmd, std::cout, std::cerr));
+  try {
+    return WithStandardOutputWritten(RunCommand(*cmd, std::cout, std::cerr));
+  } catch (const std::bad_alloc&) {
+    EndForLackOfMemory();
+  }
 }

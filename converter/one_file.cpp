@@ -51,6 +51,7 @@ int RunExport(const ConverterCommand& cmd, std::ostream& out, std::ostream& err)
     // file syncs it and its folder itself, before the run reports.
     std::optional<DurableBatch> batch;
     if (form.scope == FormScope::EveryFrame) job.batch = &batch.emplace();
+    bool outOfMemory = false;
     try {
       result = WriteExport(gif, header, frames, job, {}, [&](const std::string& path) {
         const auto report = [&, path](const WriteResult& named) {
@@ -68,9 +69,11 @@ int RunExport(const ConverterCommand& cmd, std::ostream& out, std::ostream& err)
         }
       });
     } catch (const std::bad_alloc&) {
-      // The budget keeps every image small enough; a machine short of memory still gets a reason.
-      result = WriteResult::Failure(job.path, "Not enough memory");
+      // The budget keeps every image small enough; a machine short of memory still gets a
+      // reason, made once the memory the export took is given back.
+      outOfMemory = true;
     }
+    if (outOfMemory) result = WriteResult::Failure(job.path, "Not enough memory");
     if (batch) batch->Settle();
   }
   if (!firstLost.ok) result = firstLost;

@@ -137,9 +137,17 @@ ReplacingFile::ReplacingFile(std::string target, DurableBatch* batch) : target_(
   // first, and so never opens the folder of a pipe or a device.
   struct stat followed {};
   if (batch_ == nullptr && ::stat(target_.c_str(), &followed) == 0 && !Replaceable(followed.st_mode)) return;
-  if (!Resolve()) return;
-  CreateTemporary();
-  if (ok()) buffer_.reserve(kBufferSize);
+  try {
+    if (!Resolve()) return;
+    // Everything the file needs is had before it is created: once it exists nothing here throws,
+    // and a constructor that throws (out of memory) leaves no file and no folder behind.
+    buffer_.reserve(kBufferSize);
+    CreateTemporary();
+  } catch (...) {
+    Discard();
+    CloseFolder();
+    throw;
+  }
 }
 
 // True for a regular file; any other target is refused, or opened to be written in place.

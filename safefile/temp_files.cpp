@@ -32,8 +32,9 @@ std::atomic<int> g_creating{0};
 // Set by the first signal: from then on no thread creates another temporary file, so none can
 // appear behind the removal of hundreds of queued files.
 std::atomic<bool> g_dying{false};
-// The signal the process dies of: the first one taken.
+// The signal the process dies of (the first one taken), or 0 when it ends with g_exitCode.
 std::atomic<int> g_signal{0};
+std::atomic<int> g_exitCode{1};
 // Where the search for a free slot starts: round the table, so that a table holding a few
 // hundred files is not searched from its start for every new one.
 std::atomic<unsigned> g_nextSlot{0};
@@ -54,6 +55,7 @@ sigset_t CleanupSignals() {
 [[noreturn]] void Die() {
   RemoveRegisteredTempFiles();
   const int sig = g_signal.load();
+  if (sig == 0) ::_exit(g_exitCode.load());
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   ::sigaction(sig, &action, nullptr);
@@ -86,6 +88,17 @@ void LeaveCreation() {
 }
 
 }  // namespace
+
+void EndProcess(int exitCode) {
+  const sigset_t block = CleanupSignals();
+  ::pthread_sigmask(SIG_BLOCK, &block, nullptr);  // a signal now would only end it the same way
+  g_exitCode.store(exitCode);
+  g_dying.store(true);
+  // A thread in the creating step ends the process as it leaves it; this one waits for that.
+  g_creating.fetch_add(1);
+  LeaveCreation();
+  for (;;) ::pause();
+}
 
 TempFileCreation::TempFileCreation() {
   const sigset_t block = CleanupSignals();

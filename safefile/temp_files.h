@@ -53,9 +53,14 @@ class TempFileCreation {
 int RegisterTempFile(int folderFd, const char* name);
 void ReleaseTempFile(int slot);
 
-// Removes every registered file now: what the signal handling does before the process dies, and
-// what a run that must end at once (out of memory) does. Async-signal-safe.
+// Removes every registered file now: what the signal handling does before the process dies.
+// Async-signal-safe.
 void RemoveRegisteredTempFiles();
+
+// Ends the process as a signal would, but with `exitCode` (a run that cannot go on, out of
+// memory): from now on no temporary file is created, every one is registered and removed, then
+// the process exits at once (_exit: nothing else runs). Never returns.
+[[noreturn]] void EndProcess(int exitCode);
 
 // The prefix and suffix of every temporary name: ".pellmire-" 12 random letters or digits ".tmp".
 inline constexpr const char* kTempPrefix = ".pellmire-";

@@ -136,6 +136,83 @@ TEST_F(ConverterSafety, RunningOutOfMemoryIsReportedNotAnAbort) {
   }
 }
 
+// The heap's growth step is a small part of an address-space limit: 30 MB is enough for a
+// one-frame file and a folder of small sprites.
+TEST_F(ConverterSafety, ASmallAddressSpaceLimitStillConverts) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+  const Bytes sprite = tools::BuildSpr({{40, 30, Bytes(1200, 6), {}}}, tools::RampFilePalette());
+  const std::string in = Write("one.spr", sprite);
+  fs::create_directories(dir_ / "many");
+  for (int i = 0; i < 20; ++i) Write("many/s" + std::to_string(i) + ".spr", sprite);
+  ShellRun run = Shell("ulimit -v 30000; " + Exe() + " --form gif89a " + in + " " + (dir_ / "one.gif").string());
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(fs::exists(dir_ / "one.gif"));
+  run = Shell("ulimit -v 30000; " + Exe() + " --form anim-transparent --out-dir " + (dir_ / "out").string() + " " +
+              (dir_ / "many").string());
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "20 files converted, 0 failed\n");
+}
+
+// Every .pellmire-* file under `root`.
+std::vector<std::string> TemporariesUnder(const fs::path& root) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().filename().string().rfind(".pellmire-", 0) == 0) found.push_back(it->path().string());
+  }
+  return found;
+}
+
+// The lines of a run's messages that are neither a failure ("pellmire-export: PATH: reason") nor
+// the line a run ends with when memory runs out for good.
+std::vector<std::string> StrangeLines(const std::string& output) {
+  std::vector<std::string> strange;
+  std::size_t start = 0;
+  for (std::size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = output.substr(start, end - start);
+    const bool failure = line.rfind("pellmire-export: /", 0) == 0 && line.find(": ", 18) != std::string::npos;
+    if (!failure && line != "pellmire-export: Not enough memory to go on") strange.push_back(line);
+  }
+  if (start < output.size()) strange.push_back(output.substr(start));
+  return strange;
+}
+
+// Many threads under a real address-space limit run out of memory at any point of a conversion:
+// the input it hits fails (or, when even that cannot be reported, the run ends with one line),
+// never an abort, and no temporary file stays behind.
+TEST_F(ConverterSafety, OutOfMemoryFailsTheInputOrEndsTheRunButNeverAborts) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+  for (int i = 0; i < 300; ++i) {
+    std::vector<tools::ArtFrame> frames;
+    for (int k = 0; k < 4; ++k) {
+      Bytes pixels(static_cast<std::size_t>(24 + k) * 20);
+      for (std::size_t p = 0; p < pixels.size(); ++p) pixels[p] = static_cast<std::uint8_t>((p * 7 + static_cast<std::size_t>(i + k)) % 8);
+      frames.push_back({static_cast<std::int16_t>(24 + k), 20, pixels, {}});
+    }
+    fs::create_directories(dir_ / "in" / ("sub" + std::to_string(i % 10)));
+    Write("in/sub" + std::to_string(i % 10) + "/s" + std::to_string(i) + ".spr", tools::BuildSpr(frames, tools::RampFilePalette()));
+  }
+  const std::string in = (dir_ / "in").string();
+  for (const int jobs : {1, 16, 64}) {
+    for (const int limit : {130000, 200000, 250000}) {
+      for (int round = 0; round < 2; ++round) {
+        const fs::path out = dir_ / "out";
+        fs::remove_all(out);
+        const std::string what = "-j " + std::to_string(jobs) + " under ulimit -v " + std::to_string(limit);
+        const ShellRun run = Shell("ulimit -v " + std::to_string(limit) + "; " + Exe() + " -q -j " +
+                                   std::to_string(jobs) + " --form anim-transparent --out-dir " + out.string() + " " + in);
+        EXPECT_TRUE(run.status == 0 || run.status == 1) << what << ": status " << run.status << "\n" << run.output;
+        EXPECT_EQ(StrangeLines(run.output), std::vector<std::string>{}) << what;
+        EXPECT_EQ(TemporariesUnder(out), std::vector<std::string>{}) << what;
+      }
+    }
+  }
+}
+
 TEST_F(ConverterSafety, DashWritesTheOneFileToStandardOutput) {
   const std::string in = Write("s.spr", tools::BuildSpr({{5, 3, Bytes(15, 4), {}}, {2, 2, {1, 2, 3, 4}, {}}}, tools::RampFilePalette()));
   for (const std::string form : {"bmp", "gif89a", "gif87a", "anim-transparent", "anim-opaque"}) {
@@ -258,14 +335,6 @@ TEST_F(ConverterSafety, AnInterruptedManyInputRunLeavesNoTemporaryFile) {
   fs::create_directories(dir_ / "in");
   for (int i = 0; i < 200; ++i) Write("in/s" + std::to_string(i) + ".spr", sprite);
   const std::string in = (dir_ / "in").string();
-  const auto temporaries = [](const fs::path& root) {
-    std::vector<std::string> found;
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-      if (it->path().filename().string().rfind(".pellmire-", 0) == 0) found.push_back(it->path().string());
-    }
-    return found;
-  };
   for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
     const fs::path out = dir_ / ("out-" + std::to_string(sig));
     const std::string outText = out.string();
@@ -277,14 +346,14 @@ TEST_F(ConverterSafety, AnInterruptedManyInputRunLeavesNoTemporaryFile) {
       ::_exit(127);
     }
     bool seen = false;
-    while (!seen && ::waitpid(child, nullptr, WNOHANG) == 0) seen = !temporaries(out).empty();
+    while (!seen && ::waitpid(child, nullptr, WNOHANG) == 0) seen = !TemporariesUnder(out).empty();
     ASSERT_TRUE(seen) << "the run ended before the signal could be sent";
     ::kill(child, sig);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << strsignal(sig);
     EXPECT_EQ(WTERMSIG(status), sig);
-    EXPECT_EQ(temporaries(out), std::vector<std::string>{}) << strsignal(sig);
+    EXPECT_EQ(TemporariesUnder(out), std::vector<std::string>{}) << strsignal(sig);
   }
 }
 
