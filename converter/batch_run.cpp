@@ -16,6 +16,7 @@
 #include "safefile/durable_batch.h"
 #include "codecs/gif/gif_encoder.h"
 #include "export/write_export.h"
+#include "safefile/file_identity.h"
 #include "safefile/replacing_file.h"
 #include "parallel/worker_pool.h"
 
@@ -85,6 +86,7 @@ std::string ConvertOne(const InputFile& input, const ConverterCommand& cmd, std:
   job.threads = threads;
   job.filesOnWorkers = true;
   job.batch = &batch;
+  job.input = IdentityOf(input.path);
   const WriteResult result =
       WriteExport(gif, header, frames, job, {}, [&](const std::string& file) { written.push_back(file); });
   if (!result.ok) return Failure(result.path, result.reason);

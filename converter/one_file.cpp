@@ -9,6 +9,7 @@
 #include "safefile/durable_batch.h"
 #include "codecs/gif/gif_encoder.h"
 #include "export/write_export.h"
+#include "safefile/file_identity.h"
 #include "safefile/replacing_file.h"
 #include "sprite/spr_reader.h"
 
@@ -38,6 +39,7 @@ int RunExport(const ConverterCommand& cmd, std::ostream& out, std::ostream& err)
   job.png = cmd.png;
   job.threads = threads;
   job.filesOnWorkers = true;
+  job.input = IdentityOf(input);
   // "-" is standard output (the one file of a form that writes one file), written in place as
   // the frames are encoded; the file list then stays off it.
   const bool toStdout = output == "-";

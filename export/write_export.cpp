@@ -126,6 +126,21 @@ WriteResult WriteAnimation(GifEncoderState& gif, const SprHeader& header, const 
   return file.Commit();
 }
 
+// The file of the job that leads to its input, or "".
+std::string InputAmongTargets(const ExportJob& job, const ExportFormInfo& info) {
+  const auto isInput = [&job](const std::string& path) { return IdentityOf(path) == job.input; };
+  if (info.scope == FormScope::EveryFrame) {
+    for (std::int32_t i = 1; i <= job.count; ++i) {
+      std::string name = BatchFileName(job.path, i, info.extension);
+      if (isInput(name)) return name;
+    }
+    return {};
+  }
+  if (isInput(job.path)) return job.path;
+  if (info.writer == FormWriter::PngSheet && isInput(SheetJsonPath(job.path))) return SheetJsonPath(job.path);
+  return {};
+}
+
 }  // namespace
 
 WriteResult WriteExport(GifEncoderState& gif, const SprHeader& header, const SprFrames& frames, const ExportJob& job,
@@ -137,6 +152,11 @@ WriteResult WriteExport(GifEncoderState& gif, const SprHeader& header, const Fra
                         const std::function<void()>& yield, const FileWrittenSink& written) {
   if (!IsFormKnown(job.form)) return WriteResult::Success(job.path);  // not a form: nothing to write
   const ExportFormInfo& info = FormInfo(job.form);
+  if (job.input) {
+    if (std::string input = InputAmongTargets(job, info); !input.empty()) {
+      return WriteResult::Failure(std::move(input), "it is the input file, which is never overwritten");
+    }
+  }
   switch (info.scope) {
     case FormScope::OneFrame:
       return WriteCurrent(gif, header, frames, job, info.writer, written);

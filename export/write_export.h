@@ -4,12 +4,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "codecs/gif/gif_encoder.h"
 #include "codecs/png/png_frames.h"
 #include "export/export_forms.h"
+#include "safefile/file_identity.h"
 #include "safefile/write_result.h"
 #include "sprite/frame_source.h"
 #include "sprite/spr_records.h"
@@ -33,6 +35,9 @@ struct ExportJob {
   // Where the files are made durable in groups (safefile/durable_batch.h); nullptr: each file is
   // synced and renamed as it is committed.
   DurableBatch* batch = nullptr;
+  // The file the frames come from: when any file of the job leads to it (the same path, a hard
+  // or a symbolic link), nothing is written and that file is the failure.
+  std::optional<FileIdentity> input{};
 };
 
 // Called with each path once its file is complete.
