@@ -15,6 +15,7 @@
 #include "converter/progress.h"
 #include "safefile/durable_batch.h"
 #include "codecs/gif/gif_encoder.h"
+#include "export/export_budget.h"
 #include "export/write_export.h"
 #include "safefile/file_identity.h"
 #include "safefile/replacing_file.h"
@@ -77,16 +78,18 @@ std::string ConvertOne(const InputFile& input, const ConverterCommand& cmd, std:
                                    std::to_string(header.Count) + (header.Count == 1 ? " frame" : " frames"));
   }
   const std::string path = OutputPathFor(cmd.outDir, input, form);
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  if (const std::string why = folders.Make(folder); !why.empty()) return Failure(folder.string(), why);
-
-  GifEncoderState gif;  // fresh for every input, as a run of the one-file form would be
   ExportJob job{cmd.form, path, cmd.frame, header.Count};
   job.png = cmd.png;
   job.threads = threads;
   job.filesOnWorkers = true;
   job.batch = &batch;
   job.input = IdentityOf(input.path);
+  // What an option makes (a scaled image, a sheet) is within the same budget as the frames.
+  if (const std::string why = MadeBytesProblem(job, frames, cmd.maxDecoded); !why.empty()) return Failure(input.path, why);
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (const std::string why = folders.Make(folder); !why.empty()) return Failure(folder.string(), why);
+
+  GifEncoderState gif;  // fresh for every input, as a run of the one-file form would be
   const WriteResult result =
       WriteExport(gif, header, frames, job, {}, [&](const std::string& file) { written.push_back(file); });
   if (!result.ok) return Failure(result.path, result.reason);

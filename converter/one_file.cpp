@@ -8,6 +8,7 @@
 #include "sprite/streamed_sprite.h"
 #include "safefile/durable_batch.h"
 #include "codecs/gif/gif_encoder.h"
+#include "export/export_budget.h"
 #include "export/write_export.h"
 #include "safefile/file_identity.h"
 #include "safefile/replacing_file.h"
@@ -40,6 +41,11 @@ int RunExport(const ConverterCommand& cmd, std::ostream& out, std::ostream& err)
   job.threads = threads;
   job.filesOnWorkers = true;
   job.input = IdentityOf(input);
+  // What an option makes (a scaled image, a sheet) is within the same budget as the frames.
+  if (const std::string why = MadeBytesProblem(job, frames, cmd.maxDecoded); !why.empty()) {
+    err << "pellmire-export: " << input << ": " << why << '\n';
+    return 1;
+  }
   // "-" is standard output (the one file of a form that writes one file), written in place as
   // the frames are encoded; the file list then stays off it.
   const bool toStdout = output == "-";

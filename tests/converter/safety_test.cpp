@@ -100,6 +100,57 @@ TEST_F(ConverterSafety, MaxDecodedSetsTheBudget) {
   EXPECT_EQ(run.status, 2);
 }
 
+// --scale and a sheet's cells make more than the frames: the budget counts what they make, with
+// the budget's reason and nothing written. One frame of 1024 x 1024 in 8 KB of runs is 1 MB;
+// --scale 16 would make 256 MB of it.
+TEST_F(ConverterSafety, WhatAnOptionMakesIsWithinTheBudget) {
+  Bytes runs;
+  for (int i = 0; i < 1024 * 1024 / 255; ++i) runs.insert(runs.end(), {0, 255});
+  const std::string large = Write("large.spr", tools::BuildSpr({{1024, 1024, {}, runs}}, tools::RampFilePalette()));
+  const std::string small = Write("small.spr", tools::BuildSpr({{16, 16, Bytes(256, 3), {}}, {16, 16, Bytes(256, 4), {}}},
+                                                               tools::RampFilePalette()));
+  // A sheet's cells are as large as the largest frame: one frame 1000 wide and another 1000 tall
+  // among 300 of one pixel make a sheet of 306 cells of 1000 x 1000, from 5 KB.
+  std::vector<tools::ArtFrame> strips(300, tools::ArtFrame{1, 1, {7}, {}});
+  strips.push_back({1000, 1, Bytes(1000, 7), {}});
+  strips.push_back({1, 1000, Bytes(1000, 7), {}});
+  const std::string sheet = Write("strips.spr", tools::BuildSpr(strips, tools::RampFilePalette()));
+  const std::string tiny = Write("tiny.spr", tools::BuildSpr({{2, 2, Bytes(4, 3), {}}}, tools::RampFilePalette()));
+  const std::string refused = "The frames would take ";
+  struct Case {
+    std::string args;
+    std::string input;
+    std::string reason;  // "" when it is written
+  };
+  const std::vector<Case> cases = {
+      {"--max-decoded 1M --form png --scale 16", large, "256 MB of memory; the limit is 1 MB."},
+      {"--max-decoded 1M --form png --scale 1", large, ""},
+      {"--max-decoded 4K --form all-png --scale 4", small, "8 KB of memory; the limit is 4 KB."},
+      {"--max-decoded 8K --form all-png --scale 4", small, ""},
+      {"--max-decoded 4K --form png --scale 4 --frame 2", small, ""},
+      {"--max-decoded 64M --form sheet-png", sheet, "291.8 MB of memory; the limit is 64 MB."},
+      {"--max-decoded 1K --form sheet-png --scale 2", small, "2 KB of memory; the limit is 1 KB."},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir_ / "out");
+    fs::create_directories(dir_ / "out");
+    ShellRun run = Shell(Exe() + " -q " + c.args + " " + c.input + " " + (dir_ / "out" / "x.png").string());
+    if (c.reason.empty()) {
+      EXPECT_EQ(run.status, 0) << c.args << "\n" << run.output;
+      EXPECT_FALSE(fs::is_empty(dir_ / "out")) << c.args;
+      continue;
+    }
+    EXPECT_EQ(run.status, 1) << c.args;
+    EXPECT_EQ(run.output, "pellmire-export: " + c.input + ": " + refused + c.reason + "\n") << c.args;
+    EXPECT_TRUE(fs::is_empty(dir_ / "out")) << c.args;
+    // The same in a many-input run: that input fails, the others are written.
+    run = Shell(Exe() + " " + c.args + " --out-dir " + (dir_ / "out").string() + " " + c.input + " " + tiny);
+    EXPECT_EQ(run.status, 1) << c.args;
+    EXPECT_EQ(run.output, "pellmire-export: " + c.input + ": " + refused + c.reason + "\n1 file converted, 1 failed\n")
+        << c.args;
+  }
+}
+
 TEST_F(ConverterSafety, AWritePastTheFileSizeLimitIsAWriteError) {
   // 400 x 400 pixels: a BMP of 161,078 bytes, over a limit of 100 blocks of 512 bytes.
   const std::string in = Write("big.spr", tools::BuildSpr({{400, 400, Bytes(160000, 5), {}}}, tools::RampFilePalette()));
