@@ -164,7 +164,8 @@ int RunBatch(const InputList& inputs, const ConverterCommand& cmd, std::ostream&
             try {
               if (!r.ok) {
                 pending->failed = true;
-                progress.Message(Failure(r.path, r.reason));
+                // The later numbered files that fail with an earlier one add nothing to its line.
+                if (r.reason != DurableBatch::kAfterEarlierFailure) progress.Message(Failure(r.path, r.reason));
               }
             } catch (const std::bad_alloc&) {
               EndForLackOfMemory();

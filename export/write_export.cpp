@@ -1,12 +1,15 @@
 #include "export/write_export.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "codecs/gif/gif_files.h"
 #include "codecs/gif/gif_in_order.h"
 #include "export/batch_file_name.h"
 #include "export/sheet_files.h"
 #include "export/still_files.h"
+#include "safefile/durable_batch.h"
 #include "safefile/replacing_file.h"
 
 namespace pellmire {
@@ -55,16 +58,19 @@ WriteResult WriteCurrent(GifEncoderState& gif, const SprHeader& header, const Fr
   return Reported(result, written);
 }
 
-// One numbered file, written where it was made or in frame order by the caller.
-WriteResult WriteNumbered(const std::string& name, Piece& piece, DurableBatch* batch) {
-  ReplacingFile file(name, batch);
-  if (!file.ok()) piece.counted = false;
-  file.Append(piece.bytes);
-  return file.Commit();
+// One numbered file, written out where it was made; it takes its name later, in frame order.
+std::unique_ptr<ReplacingFile> WriteNumbered(const std::string& name, Piece& piece, DurableBatch* batch,
+                                             std::uint64_t series) {
+  auto file = std::make_unique<ReplacingFile>(name, batch, series);
+  if (!file->ok()) piece.counted = false;
+  file->Append(piece.bytes);
+  file->Finish();
+  return file;
 }
 
-// Every frame as a numbered file. The files are made side by side and written in order, so the
-// first failure in frame order stops the batch exactly as writing them one by one would.
+// Every frame as a numbered file. The files are made side by side and take their names in frame
+// order, so the first failure in frame order stops the batch exactly as writing them one by one
+// would: no later file takes its name, and the later files already written are removed.
 WriteResult WriteBatch(GifEncoderState& gif, const SprHeader& header, const FrameSource& frames, const ExportJob& job,
                        FormWriter writer, const FileWrittenSink& written) {
   const char* extension = FormInfo(job.form).extension;
@@ -78,6 +84,10 @@ WriteResult WriteBatch(GifEncoderState& gif, const SprHeader& header, const Fram
     largest = std::max(largest, p);
   }
   const StillOptions options{job.png, PngDeflate::OneStream, 1};
+  const std::uint64_t series = job.batch != nullptr ? job.batch->NewSeries() : 0;
+  // Files written out by the thread that made them, each waiting for the caller to name it; those
+  // still here when the batch stops are removed with them.
+  std::vector<std::unique_ptr<ReplacingFile>> finished(job.filesOnWorkers ? static_cast<std::size_t>(present) : 0);
   WriteResult failure = WriteResult::Success(job.path);
   const auto make = [&](GifEncoderState& state, std::int32_t i, Piece& piece) {
     const std::string missing = frames.With(i, [&](const SprFrame& frame) {
@@ -89,10 +99,8 @@ WriteResult WriteBatch(GifEncoderState& gif, const SprHeader& header, const Fram
       piece.why = missing;
     }
     if (!piece.ok || !job.filesOnWorkers) return;
-    // Written where it was made: the writes, and the syncs each file waits for, overlap.
-    const WriteResult r = WriteNumbered(BatchFileName(job.path, i + 1, extension), piece, job.batch);
-    piece.ok = r.ok;
-    piece.why = r.reason;
+    // Written out where it was made: the writes overlap.
+    finished[static_cast<std::size_t>(i)] = WriteNumbered(BatchFileName(job.path, i + 1, extension), piece, job.batch, series);
     piece.bytes = Bytes();
   };
   const auto take = [&](std::int32_t i, Piece& piece) {
@@ -101,12 +109,18 @@ WriteResult WriteBatch(GifEncoderState& gif, const SprHeader& header, const Fram
       failure = WriteResult::Failure(name, piece.why);
       return false;
     }
-    failure = job.filesOnWorkers ? WriteResult::Success(name) : WriteNumbered(name, piece, job.batch);
+    if (job.filesOnWorkers) {
+      failure = finished[static_cast<std::size_t>(i)]->Commit();
+      finished[static_cast<std::size_t>(i)].reset();
+    } else {
+      failure = WriteNumbered(name, piece, job.batch, series)->Commit();
+    }
     if (!failure.ok) return false;
     if (written) written(name);
     return true;
   };
   MakeGifInOrder(gif, present, ThreadsFor(pixels, largest, job.threads), make, take);
+  finished.clear();  // the files after a failure: removed, never named
   if (!failure.ok) return failure;
   if (present < n) return WriteResult::Failure(BatchFileName(job.path, present + 1, extension), "there is no such frame");
   return WriteResult::Success(job.path);

@@ -28,9 +28,9 @@ struct ExportJob {
   PngOptions png{};
   // Threads that encode frames side by side; the bytes never depend on it.
   std::int32_t threads = 1;
-  // Numbered files are written by the thread that made them, not in frame order by the calling
-  // thread: faster where every file waits for its sync, but a failure may then find a few later
-  // files already written. The failure reported, and the files reported before it, are the same.
+  // Numbered files are written out by the thread that made them, and only named in frame order
+  // by the calling thread: faster where the writes are slow. After a failure no later file takes
+  // its name (those already written out are removed), so the outcome is the same.
   bool filesOnWorkers = false;
   // Where the files are made durable in groups (safefile/durable_batch.h); nullptr: each file is
   // synced and renamed as it is committed.

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <memory>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <memory>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -64,6 +66,9 @@ struct DurableBatch::State {
   std::unordered_map<std::string, Folder> folders;  // by the path the writers gave
   std::unordered_map<int, std::string> folderPaths;  // descriptor: its key in `folders`
   std::mutex settling;  // one group settles at a time, in the order the groups filled
+  // Series in which a file failed, read and written by the group being settled (under `settling`).
+  std::set<std::uint64_t> brokenSeries;
+  std::atomic<std::uint64_t> lastSeries{0};
 };
 
 namespace {
@@ -92,7 +97,13 @@ void Deliver(State& s) {
   }
 }
 
-std::string Reason(int error) { return std::strerror(error != 0 ? error : EIO); }
+// The error of a file not named because an earlier file of its series failed.
+constexpr int kAfterAFailure = -1;
+
+std::string Reason(int error) {
+  if (error == kAfterAFailure) return DurableBatch::kAfterEarlierFailure;
+  return std::strerror(error != 0 ? error : EIO);
+}
 
 // The room a group's settling needs, had before the group is taken: settling itself allocates
 // nothing, so running out of memory can never stop it between two of its files.
@@ -101,9 +112,11 @@ struct Scratch {
   std::vector<bool> renamed;
   std::vector<std::pair<dev_t, int>> devices;     // one folder descriptor on each file system
   std::vector<std::pair<ino_t, int>> folderSyncs;  // a folder's fsync outcome, by inode
+  std::vector<std::uint64_t> broken;               // series broken in this group
   explicit Scratch(std::size_t n) : errors(n, 0), renamed(n, false) {
     devices.reserve(n);
     folderSyncs.reserve(n);
+    broken.reserve(n);
   }
 };
 
@@ -117,7 +130,7 @@ int* Find(std::vector<std::pair<Key, int>>& pairs, Key key) {
 
 // Steps 1 to 3 of durable_batch.h for one group; leaves in scratch.errors why each file failed
 // (0 when it is in its place and on the disk).
-void SettleGroup(const std::vector<Queued>& group, Scratch& scratch) noexcept {
+void SettleGroup(const std::vector<Queued>& group, const std::set<std::uint64_t>& brokenBefore, Scratch& scratch) noexcept {
   FileLayer& files = CurrentFileLayer();
   std::vector<int>& errors = scratch.errors;
   for (const Queued& q : group) {
@@ -133,9 +146,15 @@ void SettleGroup(const std::vector<Queued>& group, Scratch& scratch) noexcept {
     }
   }
 
-  // The names, in the order the files were committed (the last of two to one target wins).
+  // The names, in the order the files were committed (the last of two to one target wins); in a
+  // series, none after the first that failed.
+  const auto broken = [&](std::uint64_t series) {
+    return series != 0 && (brokenBefore.count(series) != 0 ||
+                           std::find(scratch.broken.begin(), scratch.broken.end(), series) != scratch.broken.end());
+  };
   for (std::size_t i = 0; i < group.size(); ++i) {
     const QueuedFile& f = group[i].file;
+    if (errors[i] == 0 && broken(f.series)) errors[i] = kAfterAFailure;
     if (errors[i] == 0) {
       if (const int e = files.Rename(f.folderFd, f.tempName, f.name); e != 0) {
         errors[i] = e;
@@ -143,7 +162,10 @@ void SettleGroup(const std::vector<Queued>& group, Scratch& scratch) noexcept {
         scratch.renamed[i] = true;
       }
     }
-    if (!scratch.renamed[i]) files.Remove(f.folderFd, f.tempName);
+    if (!scratch.renamed[i]) {
+      files.Remove(f.folderFd, f.tempName);
+      if (f.series != 0 && !broken(f.series)) scratch.broken.push_back(f.series);
+    }
     ReleaseTempFile(f.tempSlot);
   }
 
@@ -193,7 +215,9 @@ void ReturnFolderLocked(State& s, int fd) {
 // Records the settled group's outcomes and answers its waiters. The group's files are on the
 // disk or gone by then; running out of memory here would leave waiters unanswered, so it ends
 // the process (std::terminate) instead of returning with the batch half told.
-void Record(State& s, const std::vector<Queued>& group, const std::vector<int>& errors) noexcept {
+void Record(State& s, const std::vector<Queued>& group, const Scratch& scratch) noexcept {
+  s.brokenSeries.insert(scratch.broken.begin(), scratch.broken.end());
+  const std::vector<int>& errors = scratch.errors;
   const std::lock_guard lock(s.mutex);
   for (std::size_t i = 0; i < group.size(); ++i) {
     const std::string& target = group[i].file.target;
@@ -229,8 +253,8 @@ void SettleTaken(State& s, bool onlyIfFull) {
     s.ownFolders = 0;
     s.urgent = false;
   }
-  SettleGroup(group, *scratch);
-  Record(s, group, scratch->errors);
+  SettleGroup(group, s.brokenSeries, *scratch);
+  Record(s, group, *scratch);
 }
 
 // Settles every queued file, after any group being settled now.
@@ -269,6 +293,8 @@ DurableBatch::~DurableBatch() {
 }
 
 void DurableBatch::Settle() { SettleAll(*s_); }
+
+std::uint64_t DurableBatch::NewSeries() { return s_->lastSeries.fetch_add(1) + 1; }
 
 void DurableBatch::WhenSettled(const std::string& path, std::function<void(const WriteResult&)> done) {
   State& s = *s_;

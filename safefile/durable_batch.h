@@ -54,6 +54,14 @@ class DurableBatch {
   // Settles every file queued so far, and runs the WhenSettled calls that were waiting for them.
   void Settle();
 
+  // A new series: files queued in it take their names in the order they were queued, and after
+  // the first of them that fails (its sync or its rename) none of the later ones does; those are
+  // removed and fail too. For numbered files, so that a failure leaves the old files plus exactly
+  // the new ones before it.
+  std::uint64_t NewSeries();
+  // The reason of a file of a series not named because an earlier one failed.
+  static constexpr const char* kAfterEarlierFailure = "not put in place: an earlier file of the same export failed";
+
   // Runs `done` with the outcome of the file last committed to `path` (the target exactly as it
   // was given to the writer) once that file is renamed or has failed: at once if it is not
   // waiting in a group, else on the thread that settles its group. The calls run one at a time,
@@ -78,6 +86,7 @@ class DurableBatch {
     std::string name;
     int tempSlot = -1;  // in the signal handler's table
     std::uint64_t size = 0;
+    std::uint64_t series = 0;  // 0: none
   };
 
   // Queues the file, which from now on the batch renames or removes, releasing its slot and

@@ -122,7 +122,8 @@ std::pair<std::string, std::string> SplitPath(const std::string& path) {
 
 }  // namespace
 
-ReplacingFile::ReplacingFile(std::string target, DurableBatch* batch) : target_(std::move(target)), batch_(batch) {
+ReplacingFile::ReplacingFile(std::string target, DurableBatch* batch, std::uint64_t series)
+    : target_(std::move(target)), batch_(batch), series_(series) {
   if (target_.empty()) {
     Fail(ENOENT);
     return;
@@ -280,7 +281,7 @@ void ReplacingFile::Fail(int error) {
 }
 
 void ReplacingFile::Append(std::span<const std::uint8_t> bytes) {
-  if (!ok() || bytes.empty()) return;
+  if (!ok() || finished_ || bytes.empty()) return;
   if (buffer_.size() + bytes.size() > kBufferSize) Flush();
   if (!ok()) return;
   if (bytes.size() >= kBufferSize) {
@@ -292,7 +293,7 @@ void ReplacingFile::Append(std::span<const std::uint8_t> bytes) {
 }
 
 void ReplacingFile::Flush() {
-  if (!ok() || buffer_.empty()) return;
+  if (!ok() || finished_ || buffer_.empty()) return;
   if (const int e = CurrentFileLayer().Write(fd_, buffer_.data(), buffer_.size()); e != 0) Fail(e);
   size_ += buffer_.size();
   buffer_.clear();
@@ -308,17 +309,17 @@ void ReplacingFile::Discard() {
   tempSlot_ = -1;
 }
 
-WriteResult ReplacingFile::Commit() {
-  if (committed_) return WriteResult::Success(target_);
+void ReplacingFile::Finish() {
+  if (finished_ || committed_) return;
   Flush();
+  finished_ = true;
+  std::vector<std::uint8_t>().swap(buffer_);  // a complete file waiting for its name holds no buffer
   FileLayer& files = CurrentFileLayer();
   if (ok() && inPlace_) {
     const int e = files.Close(fd_);
     fd_ = -1;
     if (e != 0) Fail(e);
-    if (!ok()) return WriteResult::Failure(target_, error_);
-    committed_ = true;
-    return WriteResult::Success(target_);
+    return;
   }
   if (ok() && existed_) {
     struct stat made {};
@@ -337,8 +338,7 @@ WriteResult ReplacingFile::Commit() {
     if (e != 0) Fail(e);
   }
   // In a batch the group's sync puts the data on the disk, before the group's renames.
-  const bool grouped = batch_ != nullptr;
-  if (ok() && !grouped) {
+  if (ok() && batch_ == nullptr) {
     if (const int e = files.Sync(fd_); e != 0) Fail(e);
   }
   if (ok()) {
@@ -346,8 +346,18 @@ WriteResult ReplacingFile::Commit() {
     fd_ = -1;  // closed, whatever it answered
     if (e != 0) Fail(e);
   }
-  if (ok() && grouped) {
-    batch_->Queue({target_, folderFd_, !folderLent_, tempName_, name_, tempSlot_, size_});
+}
+
+WriteResult ReplacingFile::Commit() {
+  if (committed_) return WriteResult::Success(target_);
+  Finish();
+  if (ok() && inPlace_) {
+    committed_ = true;
+    return WriteResult::Success(target_);
+  }
+  FileLayer& files = CurrentFileLayer();
+  if (ok() && batch_ != nullptr) {
+    batch_->Queue({target_, folderFd_, !folderLent_, tempName_, name_, tempSlot_, size_, series_});
     folderFd_ = -1;  // the batch's now, with the temporary file and its slot
     folderLent_ = false;
     tempName_.clear();

@@ -39,8 +39,10 @@ class DurableBatch;
 
 class ReplacingFile {
  public:
-  // `batch`, when given, outlives the file.
-  explicit ReplacingFile(std::string target, DurableBatch* batch = nullptr);
+  // `batch`, when given, outlives the file; `series`, one of the batch's series (NewSeries), makes
+  // the file one of files that take their names in the order they are committed, none after the
+  // first that fails.
+  explicit ReplacingFile(std::string target, DurableBatch* batch = nullptr, std::uint64_t series = 0);
   ~ReplacingFile();  // closes and removes the temporary file unless Commit succeeded
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -50,8 +52,12 @@ class ReplacingFile {
   // Writes what is buffered now, so that a full disk shows in ok() before Commit (for files that
   // must all be written before any of them takes its name).
   void Flush();
-  // Writes what is buffered, syncs and closes the file and puts it in the target's place; with a
-  // DurableBatch, closes it and queues it for its group's sync and rename.
+  // Writes what is buffered and closes the complete file (syncing it when there is no batch):
+  // all of Commit but putting it in its place, for a file written on one thread and named, in
+  // order, by another. Nothing can be appended afterwards; ok() tells how it went.
+  void Finish();
+  // Finishes the file and puts it in the target's place; with a DurableBatch, queues it for its
+  // group's sync and rename.
   WriteResult Commit();
 
  private:
@@ -78,6 +84,8 @@ class ReplacingFile {
   std::string error_;
   std::vector<std::uint8_t> buffer_;
   std::uint64_t size_ = 0;  // bytes written to the temporary file
+  std::uint64_t series_ = 0;
+  bool finished_ = false;
   bool committed_ = false;
 };
 

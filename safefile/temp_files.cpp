@@ -13,9 +13,10 @@ namespace pellmire {
 
 namespace {
 
-// Enough for every file the converter's threads can have open at once, plus the closed files a
-// DurableBatch holds until their group is renamed (a few hundred at most).
-constexpr unsigned kSlots = 4096;
+// Enough for every file the converter's threads can have open at once, the numbered files written
+// out ahead of their naming (a few per thread), and the closed files a DurableBatch holds until
+// their group is renamed (a few hundred).
+constexpr unsigned kSlots = 8192;
 constexpr std::size_t kNameMax = 64;  // temporary names are about 26 bytes
 
 enum SlotState : int { kFree = 0, kFilling = 1, kReady = 2 };
