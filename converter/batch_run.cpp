@@ -1,11 +1,13 @@
 #include "converter/batch_run.h"
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <new>
 #include <ostream>
 #include <unordered_set>
@@ -14,6 +16,8 @@
 #include "converter/out_of_memory.h"
 #include "converter/progress.h"
 #include "safefile/durable_batch.h"
+#include "safefile/file_layer.h"
+#include "safefile/output_root.h"
 #include "codecs/gif/gif_encoder.h"
 #include "export/export_budget.h"
 #include "export/write_export.h"
@@ -39,9 +43,11 @@ std::string WhyItStopped(const std::exception_ptr& thrown) {
   return "unknown error";
 }
 
-// The output folders this run has made sure of: each is looked up once, not once per input.
+// The output folders this run has made sure of: each is looked up once, not once per input. They
+// are made below the output folder one name at a time, never through a link.
 class FoldersMade {
  public:
+  explicit FoldersMade(OutputRoot& root) : root_(root) {}
   // Creates the folder and those above it as needed; "" or why it could not.
   std::string Make(const std::filesystem::path& folder) {
     const std::string key = folder.string();
@@ -49,15 +55,17 @@ class FoldersMade {
       const std::lock_guard lock(mutex_);
       if (made_.count(key) != 0) return {};
     }
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) return ec.message();
+    const std::optional<std::string> below = root_.Below(key);
+    int fd = -1;
+    if (const int e = root_.OpenFolder(below.value_or(std::string()), true, fd); e != 0) return std::strerror(e);
+    CurrentFileLayer().Close(fd);
     const std::lock_guard lock(mutex_);
     made_.insert(key);
     return {};
   }
 
  private:
+  OutputRoot& root_;
   std::mutex mutex_;
   std::unordered_set<std::string> made_;
 };
@@ -124,8 +132,9 @@ int RunBatch(const InputList& inputs, const ConverterCommand& cmd, std::ostream&
   std::atomic<std::int32_t> next{0};
   // The files wait for one sync per group of files, and are renamed after it; an input is done
   // (counted, its failures printed) once every file it wrote has its name or has failed.
-  DurableBatch batch;
-  FoldersMade folders;
+  OutputRoot root(cmd.outDir);
+  DurableBatch batch(DurableBatch::Limits{}, &root);
+  FoldersMade folders(root);
   struct Pending {
     std::atomic<std::size_t> left{0};
     std::atomic<bool> failed{false};

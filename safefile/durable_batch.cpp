@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "safefile/file_layer.h"
+#include "safefile/output_root.h"
 #include "safefile/temp_files.h"
 
 namespace pellmire {
@@ -55,6 +56,7 @@ struct Waiter {
 struct DurableBatch::State {
   std::mutex mutex;  // guards everything below but `settling`
   DurableBatch::Limits limits;
+  OutputRoot* root = nullptr;
   std::vector<Queued> group;
   std::uint64_t groupBytes = 0;
   std::set<std::pair<dev_t, ino_t>> groupFolders;
@@ -284,7 +286,10 @@ void SettleFull(State& s, bool mustWait) {
 
 DurableBatch::DurableBatch() : DurableBatch(Limits{}) {}
 
-DurableBatch::DurableBatch(Limits limits) : s_(std::make_unique<State>()) { s_->limits = limits; }
+DurableBatch::DurableBatch(Limits limits, OutputRoot* root) : s_(std::make_unique<State>()) {
+  s_->limits = limits;
+  s_->root = root;
+}
 
 DurableBatch::~DurableBatch() {
   SettleAll(*s_);
@@ -320,7 +325,8 @@ int DurableBatch::BorrowFolder(const std::string& path, int& fd) {
   }
   FileLayer& files = CurrentFileLayer();
   int opened = -1;
-  if (const int e = files.OpenFolder(path, opened); e != 0) {
+  const std::optional<std::string> below = s.root != nullptr ? s.root->Below(path) : std::nullopt;
+  if (const int e = below ? s.root->OpenFolder(*below, false, opened) : files.OpenFolder(path, opened); e != 0) {
     fd = -1;
     return e;
   }

@@ -35,6 +35,8 @@
 
 namespace pellmire {
 
+class OutputRoot;
+
 class DurableBatch {
  public:
   // How much waits for its group's sync: few enough temporary files that a killed run leaves
@@ -46,7 +48,9 @@ class DurableBatch {
   };
 
   DurableBatch();
-  explicit DurableBatch(Limits limits);
+  // `root`, when given, outlives the batch: every folder below it is opened through it
+  // (safefile/output_root.h), never by its path.
+  explicit DurableBatch(Limits limits, OutputRoot* root = nullptr);
   ~DurableBatch();  // settles everything still queued
   DurableBatch(const DurableBatch&) = delete;
   DurableBatch& operator=(const DurableBatch&) = delete;
@@ -71,8 +75,8 @@ class DurableBatch {
 
   // What a ReplacingFile hands to its batch.
 
-  // The folder at `path`, opened once per batch and lent to each file written into it. 0, or the
-  // errno value of the open. Every borrowed descriptor is given back with ReturnFolder, or handed
+  // The folder at `path`, opened once per batch and lent to each file written into it (through
+  // the root when it lies below it). 0, or the errno value of the open. Every borrowed descriptor is given back with ReturnFolder, or handed
   // on with Queue.
   int BorrowFolder(const std::string& path, int& fd);
   void ReturnFolder(int fd);
