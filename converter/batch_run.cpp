@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "sprite/streamed_sprite.h"
+#include "converter/descriptors.h"
 #include "converter/out_of_memory.h"
 #include "converter/progress.h"
 #include "safefile/durable_batch.h"
@@ -133,7 +134,9 @@ int RunBatch(const InputList& inputs, const ConverterCommand& cmd, std::ostream&
   // The files wait for one sync per group of files, and are renamed after it; an input is done
   // (counted, its failures printed) once every file it wrote has its name or has failed.
   OutputRoot root(cmd.outDir);
-  DurableBatch batch(DurableBatch::Limits{}, &root);
+  DurableBatch::Limits limits;
+  limits.folders = std::min(limits.folders, ShareOfThisProcess().folders);  // under a low ulimit -n, fewer open
+  DurableBatch batch(limits, &root);
   FoldersMade folders(root);
   struct Pending {
     std::atomic<std::size_t> left{0};

@@ -2,6 +2,7 @@
 // and runs the mode its command line asks for.
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
 #include <new>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "converter/command_line.h"
 #include "converter/cpus.h"
+#include "converter/descriptors.h"
 #include "converter/memory.h"
 #include "converter/out_of_memory.h"
 #include "converter/run_command.h"
@@ -25,6 +27,8 @@ int main(int argc, char** argv) {
   std::optional<ConverterCommand> cmd = ParseCommand(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!cmd) return ReportUsageError(error, std::cerr);
   if (cmd->threads == 0) cmd->threads = DefaultThreads();
+  // Under a low descriptor limit (ulimit -n), fewer threads: everything converts, more slowly.
+  cmd->threads = std::min(cmd->threads, ShareOfThisProcess().threads);
   cmd->progress = ::isatty(STDERR_FILENO) != 0;
   // The workers start while the inputs are found, read and checked.
   if (UsesWorkers(cmd->mode)) pellmire::PrepareWorkers(cmd->threads);

@@ -206,6 +206,28 @@ TEST_F(ConverterSafety, ASmallAddressSpaceLimitStillConverts) {
   EXPECT_EQ(run.output, "20 files converted, 0 failed\n");
 }
 
+// Under a low descriptor limit the threads and the open output folders are fewer: a run of many
+// inputs in many folders, and one of many numbered files, convert everything.
+TEST_F(ConverterSafety, ALowDescriptorLimitStillConvertsEverything) {
+  const Bytes sprite = tools::BuildSpr({{6, 5, Bytes(30, 2), {}}, {5, 6, Bytes(30, 3), {}}}, tools::RampFilePalette());
+  for (int i = 0; i < 200; ++i) {
+    fs::create_directories(dir_ / "in" / ("f" + std::to_string(i % 100)));
+    Write("in/f" + std::to_string(i % 100) + "/s" + std::to_string(i) + ".spr", sprite);
+  }
+  const std::vector<tools::ArtFrame> frames(300, tools::ArtFrame{20, 10, Bytes(200, 9), {}});
+  const std::string many = Write("many.spr", tools::BuildSpr(frames, tools::RampFilePalette()));
+  for (const std::string jobs : {"1", "64"}) {
+    fs::remove_all(dir_ / "out");
+    ShellRun run = Shell("ulimit -n 64; " + Exe() + " -j " + jobs + " --form anim-transparent --out-dir " +
+                         (dir_ / "out").string() + " " + (dir_ / "in").string());
+    EXPECT_EQ(run.status, 0) << "-j " << jobs;
+    EXPECT_EQ(run.output, "200 files converted, 0 failed\n") << "-j " << jobs;
+    run = Shell("ulimit -n 64; " + Exe() + " -q -j " + jobs + " --form all-gif89a " + many + " " + (dir_ / "out" / "m.gif").string());
+    EXPECT_EQ(run.status, 0) << "-j " << jobs << ": " << run.output;
+    EXPECT_TRUE(fs::exists(dir_ / "out" / "m-300.gif")) << "-j " << jobs;
+  }
+}
+
 // Every .pellmire-* file under `root`.
 std::vector<std::string> TemporariesUnder(const fs::path& root) {
   std::vector<std::string> found;
