@@ -238,14 +238,16 @@ std::vector<std::string> TemporariesUnder(const fs::path& root) {
   return found;
 }
 
-// The lines of a run's messages that are neither a failure ("pellmire-export: PATH: reason") nor
-// the line a run ends with when memory runs out for good.
+// The lines of a run's messages that are neither one failure ("pellmire-export: PATH: reason")
+// nor the line a run ends with when memory runs out for good.
 std::vector<std::string> StrangeLines(const std::string& output) {
   std::vector<std::string> strange;
   std::size_t start = 0;
+  const std::string tool = "pellmire-export: ";
   for (std::size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1) {
     const std::string line = output.substr(start, end - start);
-    const bool failure = line.rfind("pellmire-export: /", 0) == 0 && line.find(": ", 18) != std::string::npos;
+    const bool failure = line.rfind(tool, 0) == 0 && line.find(": ", tool.size() + 1) != std::string::npos &&
+                         line.find(tool, 1) == std::string::npos;
     if (!failure && line != "pellmire-export: Not enough memory to go on") strange.push_back(line);
   }
   if (start < output.size()) strange.push_back(output.substr(start));
