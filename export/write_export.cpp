@@ -44,7 +44,7 @@ WriteResult WriteCurrent(GifEncoderState& gif, const SprHeader& header, const Fr
       result = WriteResult::Failure(job.path, problem);
       return;
     }
-    ReplacingFile file(job.path, job.batch);
+    ReplacingFile file(job.path, job.batch, 0, job.input);
     if (!file.ok()) {
       result = file.Commit();
       return;
@@ -59,9 +59,9 @@ WriteResult WriteCurrent(GifEncoderState& gif, const SprHeader& header, const Fr
 }
 
 // One numbered file, written out where it was made; it takes its name later, in frame order.
-std::unique_ptr<ReplacingFile> WriteNumbered(const std::string& name, Piece& piece, DurableBatch* batch,
+std::unique_ptr<ReplacingFile> WriteNumbered(const std::string& name, Piece& piece, const ExportJob& job,
                                              std::uint64_t series) {
-  auto file = std::make_unique<ReplacingFile>(name, batch, series);
+  auto file = std::make_unique<ReplacingFile>(name, job.batch, series, job.input);
   if (!file->ok()) piece.counted = false;
   file->Append(piece.bytes);
   file->Finish();
@@ -100,7 +100,7 @@ WriteResult WriteBatch(GifEncoderState& gif, const SprHeader& header, const Fram
     }
     if (!piece.ok || !job.filesOnWorkers) return;
     // Written out where it was made: the writes overlap.
-    finished[static_cast<std::size_t>(i)] = WriteNumbered(BatchFileName(job.path, i + 1, extension), piece, job.batch, series);
+    finished[static_cast<std::size_t>(i)] = WriteNumbered(BatchFileName(job.path, i + 1, extension), piece, job, series);
     piece.bytes = Bytes();
   };
   const auto take = [&](std::int32_t i, Piece& piece) {
@@ -113,7 +113,7 @@ WriteResult WriteBatch(GifEncoderState& gif, const SprHeader& header, const Fram
       failure = finished[static_cast<std::size_t>(i)]->Commit();
       finished[static_cast<std::size_t>(i)].reset();
     } else {
-      failure = WriteNumbered(name, piece, job.batch, series)->Commit();
+      failure = WriteNumbered(name, piece, job, series)->Commit();
     }
     if (!failure.ok) return false;
     if (written) written(name);
@@ -131,7 +131,7 @@ WriteResult WriteAnimation(GifEncoderState& gif, const SprHeader& header, const 
   std::string why;
   const auto plan = PlanGifAnimation(header, frames, job.count, why);
   if (!plan) return WriteResult::Failure(job.path, why);
-  ReplacingFile file(job.path, job.batch);
+  ReplacingFile file(job.path, job.batch, 0, job.input);
   if (!file.ok()) return file.Commit();
   // A failed write sticks in the file and is reported by Commit; the frames are still encoded,
   // so the image count moves on the same whether the disk took them or not.
@@ -140,18 +140,14 @@ WriteResult WriteAnimation(GifEncoderState& gif, const SprHeader& header, const 
   return file.Commit();
 }
 
-// The file of the job that leads to its input, or "".
-std::string InputAmongTargets(const ExportJob& job, const ExportFormInfo& info) {
-  const auto isInput = [&job](const std::string& path) { return IdentityOf(path) == job.input; };
-  if (info.scope == FormScope::EveryFrame) {
-    for (std::int32_t i = 1; i <= job.count; ++i) {
-      std::string name = BatchFileName(job.path, i, info.extension);
-      if (isInput(name)) return name;
-    }
-    return {};
+// The numbered file of the job that leads to its input, or "". Looked for before anything is
+// written, so that such a job writes none of its files; every other file is refused as it is
+// opened (ReplacingFile's `keep`), before anything of the job is written too.
+std::string InputAmongNumberedFiles(const ExportJob& job, const ExportFormInfo& info) {
+  for (std::int32_t i = 1; i <= job.count; ++i) {
+    std::string name = BatchFileName(job.path, i, info.extension);
+    if (IdentityOf(name) == job.input) return name;
   }
-  if (isInput(job.path)) return job.path;
-  if (info.writer == FormWriter::PngSheet && isInput(SheetJsonPath(job.path))) return SheetJsonPath(job.path);
   return {};
 }
 
@@ -166,8 +162,8 @@ WriteResult WriteExport(GifEncoderState& gif, const SprHeader& header, const Fra
                         const std::function<void()>& yield, const FileWrittenSink& written) {
   if (!IsFormKnown(job.form)) return WriteResult::Success(job.path);  // not a form: nothing to write
   const ExportFormInfo& info = FormInfo(job.form);
-  if (job.input) {
-    if (std::string input = InputAmongTargets(job, info); !input.empty()) {
+  if (job.input && info.scope == FormScope::EveryFrame) {
+    if (std::string input = InputAmongNumberedFiles(job, info); !input.empty()) {
       return WriteResult::Failure(std::move(input), "it is the input file, which is never overwritten");
     }
   }
@@ -180,7 +176,7 @@ WriteResult WriteExport(GifEncoderState& gif, const SprHeader& header, const Fra
       break;
   }
   if (info.writer == FormWriter::PngSheet) {
-    return SaveSheet(header, frames, job.count, job.png, job.path, written, job.threads, job.batch);
+    return SaveSheet(header, frames, job.count, job.png, job.path, written, job.threads, job.batch, job.input);
   }
   return Reported(WriteAnimation(gif, header, frames, job, info.writer == FormWriter::AnimationTransparent, yield),
                   written);

@@ -36,7 +36,7 @@ struct ExportJob {
   // synced and renamed as it is committed.
   DurableBatch* batch = nullptr;
   // The file the frames come from: when any file of the job leads to it (the same path, a hard
-  // or a symbolic link), nothing is written and that file is the failure.
+  // or a symbolic link), none of the job's files is written and that file is the failure.
   std::optional<FileIdentity> input{};
 };
 

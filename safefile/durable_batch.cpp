@@ -391,7 +391,7 @@ void DurableBatch::Queue(QueuedFile file) {
   {
     const std::lock_guard lock(s.mutex);
     // What can run out of memory comes first; from the push on, the file is the batch's.
-    s.group.reserve(s.group.size() + 1);
+    if (s.group.size() == s.group.capacity()) s.group.reserve(std::max<std::size_t>(64, 2 * s.group.capacity()));
     s.groupFolders.emplace(q.dev, q.folderIno);
     ++s.waiting[q.file.target];
     s.group.push_back(std::move(q));

@@ -122,8 +122,9 @@ std::pair<std::string, std::string> SplitPath(const std::string& path) {
 
 }  // namespace
 
-ReplacingFile::ReplacingFile(std::string target, DurableBatch* batch, std::uint64_t series)
-    : target_(std::move(target)), batch_(batch), series_(series) {
+ReplacingFile::ReplacingFile(std::string target, DurableBatch* batch, std::uint64_t series,
+                             std::optional<FileIdentity> keep)
+    : target_(std::move(target)), batch_(batch), series_(series), keep_(keep) {
   if (target_.empty()) {
     Fail(ENOENT);
     return;
@@ -132,6 +133,8 @@ ReplacingFile::ReplacingFile(std::string target, DurableBatch* batch, std::uint6
     fd_ = ::fcntl(*n, F_DUPFD_CLOEXEC, 0);
     if (fd_ < 0) Fail(errno);
     inPlace_ = true;
+    struct stat st {};
+    if (fd_ >= 0 && ::fstat(fd_, &st) == 0) IsKept(st);
     return;
   }
   // In a batch the walk through the links below finds what the target is; a single file looks
@@ -149,6 +152,13 @@ ReplacingFile::ReplacingFile(std::string target, DurableBatch* batch, std::uint6
     CloseFolder();
     throw;
   }
+}
+
+// True, with the failure, when the file is the one never replaced.
+bool ReplacingFile::IsKept(const struct stat& st) {
+  if (!keep_ || !S_ISREG(st.st_mode) || FileIdentity{st.st_dev, st.st_ino} != *keep_) return false;
+  error_ = "it is the input file, which is never overwritten";
+  return true;
 }
 
 // True for a regular file; any other target is refused, or opened to be written in place.
@@ -200,6 +210,7 @@ bool ReplacingFile::Resolve() {
         Replaceable(st.st_mode);  // a pipe or a device the links led to
         return false;
       }
+      if (IsKept(st)) return false;
       // A file the user may not write is not replaced behind their back.
       if (::faccessat(folderFd_, name.c_str(), W_OK, 0) != 0) {
         Fail(errno);

@@ -24,13 +24,16 @@
 // durable_batch.h).
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "safefile/file_identity.h"
 #include "safefile/write_result.h"
 
 namespace pellmire {
@@ -41,8 +44,10 @@ class ReplacingFile {
  public:
   // `batch`, when given, outlives the file; `series`, one of the batch's series (NewSeries), makes
   // the file one of files that take their names in the order they are committed, none after the
-  // first that fails.
-  explicit ReplacingFile(std::string target, DurableBatch* batch = nullptr, std::uint64_t series = 0);
+  // first that fails. A target that leads to `keep` (the file an export reads) is refused:
+  // "it is the input file, which is never overwritten".
+  explicit ReplacingFile(std::string target, DurableBatch* batch = nullptr, std::uint64_t series = 0,
+                         std::optional<FileIdentity> keep = std::nullopt);
   ~ReplacingFile();  // closes and removes the temporary file unless Commit succeeded
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -65,6 +70,7 @@ class ReplacingFile {
   void Discard();
   bool Resolve();
   bool Replaceable(mode_t mode);
+  bool IsKept(const struct stat& st);
   void CreateTemporary();
   void CloseFolder();
 
@@ -85,6 +91,7 @@ class ReplacingFile {
   std::vector<std::uint8_t> buffer_;
   std::uint64_t size_ = 0;  // bytes written to the temporary file
   std::uint64_t series_ = 0;
+  std::optional<FileIdentity> keep_;
   bool finished_ = false;
   bool committed_ = false;
 };
