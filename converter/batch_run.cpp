@@ -1,14 +1,14 @@
 #include "converter/batch_run.h"
 
 #include <algorithm>
-#include <cstring>
 #include <atomic>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <new>
+#include <optional>
 #include <ostream>
 #include <unordered_set>
 
