@@ -211,8 +211,9 @@ TEST_F(ConverterSafety, ASmallAddressSpaceLimitStillConverts) {
 TEST_F(ConverterSafety, ALowDescriptorLimitStillConvertsEverything) {
   const Bytes sprite = tools::BuildSpr({{6, 5, Bytes(30, 2), {}}, {5, 6, Bytes(30, 3), {}}}, tools::RampFilePalette());
   for (int i = 0; i < 200; ++i) {
-    fs::create_directories(dir_ / "in" / ("f" + std::to_string(i % 100)));
-    Write("in/f" + std::to_string(i % 100) + "/s" + std::to_string(i) + ".spr", sprite);
+    const fs::path folder = fs::path("in") / std::string("f").append(std::to_string(i % 100));
+    fs::create_directories(dir_ / folder);
+    Write((folder / std::string("s").append(std::to_string(i)).append(".spr")).string(), sprite);
   }
   const std::vector<tools::ArtFrame> frames(300, tools::ArtFrame{20, 10, Bytes(200, 9), {}});
   const std::string many = Write("many.spr", tools::BuildSpr(frames, tools::RampFilePalette()));
