@@ -2,18 +2,27 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <ostream>
 #include <unordered_set>
 
 #include "sprite/streamed_sprite.h"
+#include "converter/descriptors.h"
+#include "converter/out_of_memory.h"
 #include "converter/progress.h"
 #include "safefile/durable_batch.h"
+#include "safefile/file_layer.h"
+#include "safefile/output_root.h"
 #include "codecs/gif/gif_encoder.h"
+#include "export/export_budget.h"
 #include "export/write_export.h"
+#include "safefile/file_identity.h"
 #include "safefile/replacing_file.h"
 #include "parallel/worker_pool.h"
 
@@ -23,9 +32,23 @@ namespace {
 
 std::string Failure(const std::string& path, const std::string& why) { return "pellmire-export: " + path + ": " + why; }
 
-// The output folders this run has made sure of: each is looked up once, not once per input.
+std::string WhyItStopped(const std::exception_ptr& thrown) {
+  try {
+    std::rethrow_exception(thrown);
+  } catch (const std::bad_alloc&) {
+    return "Not enough memory";
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+  }
+  return "unknown error";
+}
+
+// The output folders this run has made sure of: each is looked up once, not once per input. They
+// are made below the output folder one name at a time, never through a link.
 class FoldersMade {
  public:
+  explicit FoldersMade(OutputRoot& root) : root_(root) {}
   // Creates the folder and those above it as needed; "" or why it could not.
   std::string Make(const std::filesystem::path& folder) {
     const std::string key = folder.string();
@@ -33,15 +56,17 @@ class FoldersMade {
       const std::lock_guard lock(mutex_);
       if (made_.count(key) != 0) return {};
     }
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) return ec.message();
+    const std::optional<std::string> below = root_.Below(key);
+    int fd = -1;
+    if (const int e = root_.OpenFolder(below.value_or(std::string()), true, fd); e != 0) return std::strerror(e);
+    CurrentFileLayer().Close(fd);
     const std::lock_guard lock(mutex_);
     made_.insert(key);
     return {};
   }
 
  private:
+  OutputRoot& root_;
   std::mutex mutex_;
   std::unordered_set<std::string> made_;
 };
@@ -62,10 +87,6 @@ std::string ConvertOne(const InputFile& input, const ConverterCommand& cmd, std:
                                    std::to_string(header.Count) + (header.Count == 1 ? " frame" : " frames"));
   }
   const std::string path = OutputPathFor(cmd.outDir, input, form);
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  if (const std::string why = folders.Make(folder); !why.empty()) return Failure(folder.string(), why);
-
-  GifEncoderState gif;  // fresh for every input, as a run of the one-file form would be
   ExportJob job{cmd.form, path, cmd.frame, header.Count};
   job.png = cmd.png;
   job.compact = cmd.compact;
@@ -73,6 +94,13 @@ std::string ConvertOne(const InputFile& input, const ConverterCommand& cmd, std:
   job.threads = threads;
   job.filesOnWorkers = true;
   job.batch = &batch;
+  job.input = IdentityOf(input.path);
+  // What an option makes (a scaled image, a sheet) is within the same budget as the frames.
+  if (const std::string why = MadeBytesProblem(job, frames, cmd.maxDecoded); !why.empty()) return Failure(input.path, why);
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (const std::string why = folders.Make(folder); !why.empty()) return Failure(folder.string(), why);
+
+  GifEncoderState gif;  // fresh for every input, as a run of the one-file form would be
   const WriteResult result =
       WriteExport(gif, header, frames, job, {}, [&](const std::string& file) { written.push_back(file); });
   if (!result.ok) return Failure(result.path, result.reason);
@@ -107,8 +135,11 @@ int RunBatch(const InputList& inputs, const ConverterCommand& cmd, std::ostream&
   std::atomic<std::int32_t> next{0};
   // The files wait for one sync per group of files, and are renamed after it; an input is done
   // (counted, its failures printed) once every file it wrote has its name or has failed.
-  DurableBatch batch;
-  FoldersMade folders;
+  OutputRoot root(cmd.outDir);
+  DurableBatch::Limits limits;
+  limits.folders = std::min(limits.folders, ShareOfThisProcess().folders);  // under a low ulimit -n, fewer open
+  DurableBatch batch(limits, &root);
+  FoldersMade folders(root);
   struct Pending {
     std::atomic<std::size_t> left{0};
     std::atomic<bool> failed{false};
@@ -125,29 +156,41 @@ int RunBatch(const InputList& inputs, const ConverterCommand& cmd, std::ostream&
       const InputFile& input = inputs.files[static_cast<std::size_t>(i)];
       std::string line;
       std::vector<std::string> written;
+      // What stopped this input (out of memory, say): its line is made below, once the memory
+      // the input took is given back. The other inputs go on.
+      std::exception_ptr thrown;
       try {
         line = ConvertOne(input, cmd, inner, batch, folders, written);
-      } catch (const std::bad_alloc&) {  // this input fails, the rest go on
-        line = Failure(input.path, "Not enough memory");
-      } catch (const std::exception& e) {
-        line = Failure(input.path, e.what());
+      } catch (...) {
+        thrown = std::current_exception();
       }
-      const auto pending = std::make_shared<Pending>();
-      pending->left = written.size() + 1;
-      if (!line.empty()) {
-        pending->failed = true;
-        progress.Message(line);
+      // Reporting needs a little memory; when even that is not there, the run ends.
+      try {
+        if (thrown) line = Failure(input.path, WhyItStopped(thrown));
+        const auto pending = std::make_shared<Pending>();
+        pending->left = written.size() + 1;
+        if (!line.empty()) {
+          pending->failed = true;
+          progress.Message(line);
+        }
+        for (const std::string& file : written) {
+          batch.WhenSettled(file, [&, pending](const WriteResult& r) {
+            try {
+              if (!r.ok) {
+                pending->failed = true;
+                // The later numbered files that fail with an earlier one add nothing to its line.
+                if (r.reason != DurableBatch::kAfterEarlierFailure) progress.Message(Failure(r.path, r.reason));
+              }
+            } catch (const std::bad_alloc&) {
+              EndForLackOfMemory();
+            }
+            settled(*pending);
+          });
+        }
+        settled(*pending);
+      } catch (const std::bad_alloc&) {
+        EndForLackOfMemory();
       }
-      for (const std::string& file : written) {
-        batch.WhenSettled(file, [&, pending](const WriteResult& r) {
-          if (!r.ok) {
-            pending->failed = true;
-            progress.Message(Failure(r.path, r.reason));
-          }
-          settled(*pending);
-        });
-      }
-      settled(*pending);
     }
   };
   // On the process's workers beside this thread; with none to be had, this thread does it all.

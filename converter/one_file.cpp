@@ -8,7 +8,9 @@
 #include "sprite/streamed_sprite.h"
 #include "safefile/durable_batch.h"
 #include "codecs/gif/gif_encoder.h"
+#include "export/export_budget.h"
 #include "export/write_export.h"
+#include "safefile/file_identity.h"
 #include "safefile/replacing_file.h"
 #include "sprite/spr_reader.h"
 
@@ -40,6 +42,12 @@ int RunExport(const ConverterCommand& cmd, std::ostream& out, std::ostream& err)
   job.timing = cmd.timing;
   job.threads = threads;
   job.filesOnWorkers = true;
+  job.input = IdentityOf(input);
+  // What an option makes (a scaled image, a sheet) is within the same budget as the frames.
+  if (const std::string why = MadeBytesProblem(job, frames, cmd.maxDecoded); !why.empty()) {
+    err << "pellmire-export: " << input << ": " << why << '\n';
+    return 1;
+  }
   // "-" is standard output (the one file of a form that writes one file), written in place as
   // the frames are encoded; the file list then stays off it.
   const bool toStdout = output == "-";
@@ -53,6 +61,7 @@ int RunExport(const ConverterCommand& cmd, std::ostream& out, std::ostream& err)
     // file syncs it and its folder itself, before the run reports.
     std::optional<DurableBatch> batch;
     if (form.scope == FormScope::EveryFrame) job.batch = &batch.emplace();
+    bool outOfMemory = false;
     try {
       result = WriteExport(gif, header, frames, job, {}, [&](const std::string& path) {
         const auto report = [&, path](const WriteResult& named) {
@@ -70,9 +79,11 @@ int RunExport(const ConverterCommand& cmd, std::ostream& out, std::ostream& err)
         }
       });
     } catch (const std::bad_alloc&) {
-      // The budget keeps every image small enough; a machine short of memory still gets a reason.
-      result = WriteResult::Failure(job.path, "Not enough memory");
+      // The budget keeps every image small enough; a machine short of memory still gets a
+      // reason, made once the memory the export took is given back.
+      outOfMemory = true;
     }
+    if (outOfMemory) result = WriteResult::Failure(job.path, "Not enough memory");
     if (batch) batch->Settle();
   }
   if (!firstLost.ok) result = firstLost;

@@ -44,9 +44,12 @@ void ProgressLine::FileDone() {
 }
 
 void ProgressLine::Message(const std::string& line) {
+  // The line and its newline in one write: a line written meanwhile by other means (the one a
+  // run out of memory ends with) never lands inside it.
+  const std::string whole = line + '\n';
   std::lock_guard lock(mutex_);
   if (drawn_) err_ << kClear;
-  err_ << line << '\n';
+  err_ << whole;
   if (shown_) Draw(std::chrono::steady_clock::now());
   err_.flush();
 }

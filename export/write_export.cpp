@@ -1,6 +1,8 @@
 #include "export/write_export.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "codecs/gif/compact_gif_files.h"
 #include "codecs/gif/gif_files.h"
@@ -9,6 +11,7 @@
 #include "export/batch_file_name.h"
 #include "export/sheet_files.h"
 #include "export/still_files.h"
+#include "safefile/durable_batch.h"
 #include "safefile/replacing_file.h"
 
 namespace pellmire {
@@ -43,7 +46,7 @@ WriteResult WriteCurrent(GifEncoderState& gif, const SprHeader& header, const Fr
       result = WriteResult::Failure(job.path, problem);
       return;
     }
-    ReplacingFile file(job.path, job.batch);
+    ReplacingFile file(job.path, job.batch, 0, job.input);
     if (!file.ok()) {
       result = file.Commit();
       return;
@@ -57,16 +60,19 @@ WriteResult WriteCurrent(GifEncoderState& gif, const SprHeader& header, const Fr
   return Reported(result, written);
 }
 
-// One numbered file, written where it was made or in frame order by the caller.
-WriteResult WriteNumbered(const std::string& name, Piece& piece, DurableBatch* batch) {
-  ReplacingFile file(name, batch);
-  if (!file.ok()) piece.counted = false;
-  file.Append(piece.bytes);
-  return file.Commit();
+// One numbered file, written out where it was made; it takes its name later, in frame order.
+std::unique_ptr<ReplacingFile> WriteNumbered(const std::string& name, Piece& piece, const ExportJob& job,
+                                             std::uint64_t series) {
+  auto file = std::make_unique<ReplacingFile>(name, job.batch, series, job.input);
+  if (!file->ok()) piece.counted = false;
+  file->Append(piece.bytes);
+  file->Finish();
+  return file;
 }
 
-// Every frame as a numbered file. The files are made side by side and written in order, so the
-// first failure in frame order stops the batch exactly as writing them one by one would.
+// Every frame as a numbered file. The files are made side by side and take their names in frame
+// order, so the first failure in frame order stops the batch exactly as writing them one by one
+// would: no later file takes its name, and the later files already written are removed.
 WriteResult WriteBatch(GifEncoderState& gif, const SprHeader& header, const FrameSource& frames, const ExportJob& job,
                        FormWriter writer, const FileWrittenSink& written) {
   const char* extension = FormInfo(job.form).extension;
@@ -80,6 +86,10 @@ WriteResult WriteBatch(GifEncoderState& gif, const SprHeader& header, const Fram
     largest = std::max(largest, p);
   }
   const StillOptions options{job.png, PngDeflate::OneStream, 1, job.compact};
+  const std::uint64_t series = job.batch != nullptr ? job.batch->NewSeries() : 0;
+  // Files written out by the thread that made them, each waiting for the caller to name it; those
+  // still here when the batch stops are removed with them.
+  std::vector<std::unique_ptr<ReplacingFile>> finished(job.filesOnWorkers ? static_cast<std::size_t>(present) : 0);
   WriteResult failure = WriteResult::Success(job.path);
   const auto make = [&](GifEncoderState& state, std::int32_t i, Piece& piece) {
     const std::string missing = frames.With(i, [&](const SprFrame& frame) {
@@ -91,10 +101,8 @@ WriteResult WriteBatch(GifEncoderState& gif, const SprHeader& header, const Fram
       piece.why = missing;
     }
     if (!piece.ok || !job.filesOnWorkers) return;
-    // Written where it was made: the writes, and the syncs each file waits for, overlap.
-    const WriteResult r = WriteNumbered(BatchFileName(job.path, i + 1, extension), piece, job.batch);
-    piece.ok = r.ok;
-    piece.why = r.reason;
+    // Written out where it was made: the writes overlap.
+    finished[static_cast<std::size_t>(i)] = WriteNumbered(BatchFileName(job.path, i + 1, extension), piece, job, series);
     piece.bytes = Bytes();
   };
   const auto take = [&](std::int32_t i, Piece& piece) {
@@ -103,12 +111,18 @@ WriteResult WriteBatch(GifEncoderState& gif, const SprHeader& header, const Fram
       failure = WriteResult::Failure(name, piece.why);
       return false;
     }
-    failure = job.filesOnWorkers ? WriteResult::Success(name) : WriteNumbered(name, piece, job.batch);
+    if (job.filesOnWorkers) {
+      failure = finished[static_cast<std::size_t>(i)]->Commit();
+      finished[static_cast<std::size_t>(i)].reset();
+    } else {
+      failure = WriteNumbered(name, piece, job, series)->Commit();
+    }
     if (!failure.ok) return false;
     if (written) written(name);
     return true;
   };
   MakeGifInOrder(gif, present, ThreadsFor(pixels, largest, job.threads), make, take);
+  finished.clear();  // the files after a failure: removed, never named
   if (!failure.ok) return failure;
   if (present < n) return WriteResult::Failure(BatchFileName(job.path, present + 1, extension), "there is no such frame");
   return WriteResult::Success(job.path);
@@ -119,7 +133,7 @@ WriteResult WriteAnimation(GifEncoderState& gif, const SprHeader& header, const 
   std::string why;
   const auto plan = PlanGifAnimation(header, frames, job.count, why);
   if (!plan) return WriteResult::Failure(job.path, why);
-  ReplacingFile file(job.path, job.batch);
+  ReplacingFile file(job.path, job.batch, 0, job.input);
   if (!file.ok()) return file.Commit();
   // A failed write sticks in the file and is reported by Commit; the frames are still encoded,
   // so the image count moves on the same whether the disk took them or not.
@@ -134,12 +148,23 @@ WriteResult WriteWebpAnimationFile(const SprHeader& header, const FrameSource& f
   if (std::string why = WebpAnimationProblem(header, frames, job.count); !why.empty()) {
     return WriteResult::Failure(job.path, why);
   }
-  ReplacingFile file(job.path, job.batch);
+  ReplacingFile file(job.path, job.batch, 0, job.input);
   if (!file.ok()) return file.Commit();
   const std::string why =
       WriteWebpAnimation(header, frames, job.count, job.png.opaque, job.timing, yield, job.threads, SinkOf(file));
   if (!why.empty()) return WriteResult::Failure(job.path, why);
   return file.Commit();
+}
+
+// The numbered file of the job that leads to its input, or "". Looked for before anything is
+// written, so that such a job writes none of its files; every other file is refused as it is
+// opened (ReplacingFile's `keep`), before anything of the job is written too.
+std::string InputAmongNumberedFiles(const ExportJob& job, const ExportFormInfo& info) {
+  for (std::int32_t i = 1; i <= job.count; ++i) {
+    std::string name = BatchFileName(job.path, i, info.extension);
+    if (IdentityOf(name) == job.input) return name;
+  }
+  return {};
 }
 
 }  // namespace
@@ -153,6 +178,11 @@ WriteResult WriteExport(GifEncoderState& gif, const SprHeader& header, const Fra
                         const std::function<void()>& yield, const FileWrittenSink& written) {
   if (!IsFormKnown(job.form)) return WriteResult::Success(job.path);  // not a form: nothing to write
   const ExportFormInfo& info = FormInfo(job.form);
+  if (job.input && info.scope == FormScope::EveryFrame) {
+    if (std::string input = InputAmongNumberedFiles(job, info); !input.empty()) {
+      return WriteResult::Failure(std::move(input), "it is the input file, which is never overwritten");
+    }
+  }
   switch (info.scope) {
     case FormScope::OneFrame:
       return WriteCurrent(gif, header, frames, job, info.writer, written);
@@ -162,7 +192,7 @@ WriteResult WriteExport(GifEncoderState& gif, const SprHeader& header, const Fra
       break;
   }
   if (info.writer == FormWriter::PngSheet) {
-    return SaveSheet(header, frames, job.count, job.png, job.path, written, job.threads, job.batch);
+    return SaveSheet(header, frames, job.count, job.png, job.path, written, job.threads, job.batch, job.input);
   }
   if (info.writer == FormWriter::AnimationWebp) {
     return Reported(WriteWebpAnimationFile(header, frames, job, yield), written);

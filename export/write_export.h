@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "codecs/gif/gif_encoder.h"
 #include "codecs/png/png_frames.h"
 #include "export/export_forms.h"
+#include "safefile/file_identity.h"
 #include "safefile/write_result.h"
 #include "sprite/frame_source.h"
 #include "sprite/spr_records.h"
@@ -31,13 +33,16 @@ struct ExportJob {
   AnimationTiming timing{};
   // Threads that encode frames side by side; the bytes never depend on it.
   std::int32_t threads = 1;
-  // Numbered files are written by the thread that made them, not in frame order by the calling
-  // thread: faster where every file waits for its sync, but a failure may then find a few later
-  // files already written. The failure reported, and the files reported before it, are the same.
+  // Numbered files are written out by the thread that made them, and only named in frame order
+  // by the calling thread: faster where the writes are slow. After a failure no later file takes
+  // its name (those already written out are removed), so the outcome is the same.
   bool filesOnWorkers = false;
   // Where the files are made durable in groups (safefile/durable_batch.h); nullptr: each file is
   // synced and renamed as it is committed.
   DurableBatch* batch = nullptr;
+  // The file the frames come from: when any file of the job leads to it (the same path, a hard
+  // or a symbolic link), none of the job's files is written and that file is the failure.
+  std::optional<FileIdentity> input{};
 };
 
 // Called with each path once its file is complete.

@@ -5,8 +5,15 @@
 // of the size the Size option announced, with the 256-colour table and index 0 transparent. Only
 // the first frames and the last are read, so an input's work stays bounded: a small file may
 // describe thousands of large frames, and each is as costly as its size, not as its bytes.
+//
+// No plugin folder is searched, so another plugin of the same name (an installed one) can never
+// take the inputs instead of the linked one; the start checks it.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -31,12 +38,30 @@ void CheckImage(QImageReader& reader) {
   PELLMIRE_REQUIRE(qAlpha(image.color(0)) == 0);
 }
 
+// Reading a one-pixel sprite gives the linked handler's image, and no SPR plugin module is mapped.
+void RequireTheLinkedPlugin() {
+  QByteArray sprite("SP\x01\x02\x01\x00\x00\x00\x01\x00\x01\x00\x01\x00\x05", 15);
+  sprite.append(QByteArray(1024, '\x7f'));
+  QBuffer buffer(&sprite);
+  buffer.open(QIODevice::ReadOnly);
+  const QImage image = QImageReader(&buffer, "spr").read();
+  bool module = false;
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) module = module || line.ends_with("/libpellmire_spr.so");
+  if (image.format() != QImage::Format_Indexed8 || image.size() != QSize(1, 1) || image.pixelIndex(0, 0) != 5 || module) {
+    std::fprintf(stderr, "spr_plugin_fuzz: the SPR handler is not the one linked in\n");
+    std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  QCoreApplication::setLibraryPaths({});  // the linked plugin only: no folder is searched
   static QCoreApplication app(*argc, *argv);
   // The handler logs why it refuses a file; at thousands of inputs a second that is only noise.
   qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+  RequireTheLinkedPlugin();
   return 0;
 }
 

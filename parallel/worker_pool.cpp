@@ -11,10 +11,11 @@ namespace pellmire {
 
 namespace {
 
-// One RunBeside call: its copies not yet finished.
+// One RunBeside call: its copies not yet finished, and the first exception one of them threw.
 struct Group {
-  std::int32_t pending = 0;  // guarded by the pool's mutex
+  std::int32_t pending = 0;  // guarded by the pool's mutex, as `thrown` is
   std::condition_variable done;
+  std::exception_ptr thrown;
 };
 
 struct Job {
@@ -57,6 +58,8 @@ class Pool {
     jobs_.erase(std::remove_if(jobs_.begin(), jobs_.end(), ours), jobs_.end());
     group.pending -= static_cast<std::int32_t>(dropped);
     group.done.wait(lock, [&group] { return group.pending == 0; });
+    if (!thrown) thrown = group.thrown;
+    lock.unlock();
     if (thrown) std::rethrow_exception(thrown);
   }
 
@@ -101,8 +104,15 @@ class Pool {
       const Job job = jobs_.front();
       jobs_.pop_front();
       lock.unlock();
-      (*job.task)();
+      std::exception_ptr thrown;
+      try {
+        (*job.task)();
+      } catch (...) {
+        // Out of memory in a task, say: passed to the caller of RunBeside, never std::terminate.
+        thrown = std::current_exception();
+      }
       lock.lock();
+      if (thrown && !job.group->thrown) job.group->thrown = thrown;
       if (--job.group->pending == 0) job.group->done.notify_one();
     }
   }

@@ -18,7 +18,9 @@ void PrepareWorkers(std::int32_t threads);
 // Runs `task` up to `copies` times at once, each copy on a worker, while the calling thread runs
 // `own`; when `own` returns, copies that no worker has started are dropped and the call waits
 // for the running ones. So `own` must be able to finish the whole work alone (a copy may never
-// run: the workers may all be busy, or none could be started), and `task` must not throw.
+// run: the workers may all be busy, or none could be started). An exception thrown by `own`, or
+// else the first one a copy threw, is passed on once every copy has finished; a copy that throws
+// ends only itself.
 void RunBeside(std::int32_t copies, const std::function<void()>& task, const std::function<void()>& own);
 
 }  // namespace pellmire

@@ -3,18 +3,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <memory>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <memory>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "safefile/file_layer.h"
+#include "safefile/output_root.h"
 #include "safefile/temp_files.h"
 
 namespace pellmire {
@@ -51,6 +56,7 @@ struct Waiter {
 struct DurableBatch::State {
   std::mutex mutex;  // guards everything below but `settling`
   DurableBatch::Limits limits;
+  OutputRoot* root = nullptr;
   std::vector<Queued> group;
   std::uint64_t groupBytes = 0;
   std::set<std::pair<dev_t, ino_t>> groupFolders;
@@ -62,6 +68,9 @@ struct DurableBatch::State {
   std::unordered_map<std::string, Folder> folders;  // by the path the writers gave
   std::unordered_map<int, std::string> folderPaths;  // descriptor: its key in `folders`
   std::mutex settling;  // one group settles at a time, in the order the groups filled
+  // Series in which a file failed, read and written by the group being settled (under `settling`).
+  std::set<std::uint64_t> brokenSeries;
+  std::atomic<std::uint64_t> lastSeries{0};
 };
 
 namespace {
@@ -90,58 +99,98 @@ void Deliver(State& s) {
   }
 }
 
-std::string Reason(int error) { return std::strerror(error != 0 ? error : EIO); }
+// The error of a file not named because an earlier file of its series failed.
+constexpr int kAfterAFailure = -1;
 
-// Steps 1 to 3 of durable_batch.h for one group; returns why each file failed ("" when it is in its
-// place and on the disk).
-std::vector<std::string> SettleGroup(const std::vector<Queued>& group) {
+std::string Reason(int error) {
+  if (error == kAfterAFailure) return DurableBatch::kAfterEarlierFailure;
+  return std::strerror(error != 0 ? error : EIO);
+}
+
+// The room a group's settling needs, had before the group is taken: settling itself allocates
+// nothing, so running out of memory can never stop it between two of its files.
+struct Scratch {
+  std::vector<int> errors;                        // each file's errno value, 0 while it is fine
+  std::vector<bool> renamed;
+  std::vector<std::pair<dev_t, int>> devices;     // one folder descriptor on each file system
+  std::vector<std::pair<ino_t, int>> folderSyncs;  // a folder's fsync outcome, by inode
+  std::vector<std::uint64_t> broken;               // series broken in this group
+  explicit Scratch(std::size_t n) : errors(n, 0), renamed(n, false) {
+    devices.reserve(n);
+    folderSyncs.reserve(n);
+    broken.reserve(n);
+  }
+};
+
+template <typename Key>
+int* Find(std::vector<std::pair<Key, int>>& pairs, Key key) {
+  for (auto& [k, v] : pairs) {
+    if (k == key) return &v;
+  }
+  return nullptr;
+}
+
+// Steps 1 to 3 of durable_batch.h for one group; leaves in scratch.errors why each file failed
+// (0 when it is in its place and on the disk).
+void SettleGroup(const std::vector<Queued>& group, const std::set<std::uint64_t>& brokenBefore, Scratch& scratch) noexcept {
   FileLayer& files = CurrentFileLayer();
-  std::vector<std::string> why(group.size());
-  std::map<dev_t, int> devices;  // one descriptor on each file system
-  for (const Queued& q : group) devices.emplace(q.dev, q.file.folderFd);
+  std::vector<int>& errors = scratch.errors;
+  for (const Queued& q : group) {
+    if (Find(scratch.devices, q.dev) == nullptr) scratch.devices.emplace_back(q.dev, q.file.folderFd);
+  }
 
   // The data, before any name changes.
-  for (const auto& [dev, fd] : devices) {
+  for (const auto& [dev, fd] : scratch.devices) {
     if (files.SyncFileSystem(fd) == 0) continue;
     for (std::size_t i = 0; i < group.size(); ++i) {
       if (group[i].dev != dev) continue;
-      if (const int e = files.SyncNamed(group[i].file.folderFd, group[i].file.tempName); e != 0) why[i] = Reason(e);
+      if (const int e = files.SyncNamed(group[i].file.folderFd, group[i].file.tempName); e != 0) errors[i] = e;
     }
   }
 
-  // The names, in the order the files were committed (the last of two to one target wins).
-  std::map<dev_t, int> renamedOn;
-  std::vector<bool> renamed(group.size(), false);
+  // The names, in the order the files were committed (the last of two to one target wins); in a
+  // series, none after the first that failed.
+  const auto broken = [&](std::uint64_t series) {
+    return series != 0 && (brokenBefore.count(series) != 0 ||
+                           std::find(scratch.broken.begin(), scratch.broken.end(), series) != scratch.broken.end());
+  };
   for (std::size_t i = 0; i < group.size(); ++i) {
     const QueuedFile& f = group[i].file;
-    if (why[i].empty()) {
+    if (errors[i] == 0 && broken(f.series)) errors[i] = kAfterAFailure;
+    if (errors[i] == 0) {
       if (const int e = files.Rename(f.folderFd, f.tempName, f.name); e != 0) {
-        why[i] = Reason(e);
+        errors[i] = e;
       } else {
-        renamed[i] = true;
-        renamedOn.emplace(group[i].dev, f.folderFd);
+        scratch.renamed[i] = true;
       }
     }
-    if (!renamed[i]) files.Remove(f.folderFd, f.tempName);
+    if (!scratch.renamed[i]) {
+      files.Remove(f.folderFd, f.tempName);
+      if (f.series != 0 && !broken(f.series)) scratch.broken.push_back(f.series);
+    }
     ReleaseTempFile(f.tempSlot);
   }
 
   // The renames: only now is each new file sure to survive.
-  for (const auto& [dev, fd] : renamedOn) {
-    if (files.SyncFileSystem(fd) == 0) continue;
-    std::map<ino_t, int> folderSync;
+  for (const auto& [dev, fd] : scratch.devices) {
+    bool renamedHere = false;
+    for (std::size_t i = 0; i < group.size() && !renamedHere; ++i) renamedHere = scratch.renamed[i] && group[i].dev == dev;
+    if (!renamedHere || files.SyncFileSystem(fd) == 0) continue;
+    scratch.folderSyncs.clear();
     for (std::size_t i = 0; i < group.size(); ++i) {
-      if (!renamed[i] || group[i].dev != dev) continue;
-      auto it = folderSync.find(group[i].folderIno);
-      if (it == folderSync.end()) it = folderSync.emplace(group[i].folderIno, files.Sync(group[i].file.folderFd)).first;
-      if (it->second != 0) why[i] = Reason(it->second);
+      if (!scratch.renamed[i] || group[i].dev != dev) continue;
+      int* synced = Find(scratch.folderSyncs, group[i].folderIno);
+      if (synced == nullptr) {
+        scratch.folderSyncs.emplace_back(group[i].folderIno, files.Sync(group[i].file.folderFd));
+        synced = &scratch.folderSyncs.back().second;
+      }
+      if (*synced != 0) errors[i] = *synced;
     }
   }
 
   for (const Queued& q : group) {
     if (q.file.ownsFolder) files.Close(q.file.folderFd);
   }
-  return why;
 }
 
 void CloseUnusedFolders(State& s) {
@@ -165,27 +214,19 @@ void ReturnFolderLocked(State& s, int fd) {
   --s.folders[path->second].users;
 }
 
-// Takes the group and settles it, under `settling`; then answers its waiters.
-void SettleTaken(State& s, bool onlyIfFull) {
-  std::vector<Queued> group;
-  {
-    const std::lock_guard lock(s.mutex);
-    if (onlyIfFull && !Full(s)) return;
-    group.swap(s.group);
-    s.groupBytes = 0;
-    s.groupFolders.clear();
-    s.ownFolders = 0;
-    s.urgent = false;
-  }
-  const std::vector<std::string> why = SettleGroup(group);
-
+// Records the settled group's outcomes and answers its waiters. The group's files are on the
+// disk or gone by then; running out of memory here would leave waiters unanswered, so it ends
+// the process (std::terminate) instead of returning with the batch half told.
+void Record(State& s, const std::vector<Queued>& group, const Scratch& scratch) noexcept {
+  s.brokenSeries.insert(scratch.broken.begin(), scratch.broken.end());
+  const std::vector<int>& errors = scratch.errors;
   const std::lock_guard lock(s.mutex);
   for (std::size_t i = 0; i < group.size(); ++i) {
     const std::string& target = group[i].file.target;
-    if (why[i].empty()) {
+    if (errors[i] == 0) {
       s.failed.erase(target);
     } else {
-      s.failed[target] = why[i];
+      s.failed[target] = Reason(errors[i]);
     }
     if (const auto it = s.waiting.find(target); it != s.waiting.end() && --it->second <= 0) s.waiting.erase(it);
     if (!group[i].file.ownsFolder) ReturnFolderLocked(s, group[i].file.folderFd);
@@ -197,6 +238,25 @@ void SettleTaken(State& s, bool onlyIfFull) {
     w.result = OutcomeOf(s, w.path);
   }
   Deliver(s);
+}
+
+// Takes the group and settles it, under `settling`; then answers its waiters. Out of memory
+// before the group is taken, it throws and leaves the group queued.
+void SettleTaken(State& s, bool onlyIfFull) {
+  std::vector<Queued> group;
+  std::optional<Scratch> scratch;
+  {
+    const std::lock_guard lock(s.mutex);
+    if (onlyIfFull && !Full(s)) return;
+    scratch.emplace(s.group.size());
+    group.swap(s.group);
+    s.groupBytes = 0;
+    s.groupFolders.clear();
+    s.ownFolders = 0;
+    s.urgent = false;
+  }
+  SettleGroup(group, s.brokenSeries, *scratch);
+  Record(s, group, *scratch);
 }
 
 // Settles every queued file, after any group being settled now.
@@ -226,7 +286,10 @@ void SettleFull(State& s, bool mustWait) {
 
 DurableBatch::DurableBatch() : DurableBatch(Limits{}) {}
 
-DurableBatch::DurableBatch(Limits limits) : s_(std::make_unique<State>()) { s_->limits = limits; }
+DurableBatch::DurableBatch(Limits limits, OutputRoot* root) : s_(std::make_unique<State>()) {
+  s_->limits = limits;
+  s_->root = root;
+}
 
 DurableBatch::~DurableBatch() {
   SettleAll(*s_);
@@ -235,6 +298,8 @@ DurableBatch::~DurableBatch() {
 }
 
 void DurableBatch::Settle() { SettleAll(*s_); }
+
+std::uint64_t DurableBatch::NewSeries() { return s_->lastSeries.fetch_add(1) + 1; }
 
 void DurableBatch::WhenSettled(const std::string& path, std::function<void(const WriteResult&)> done) {
   State& s = *s_;
@@ -260,7 +325,8 @@ int DurableBatch::BorrowFolder(const std::string& path, int& fd) {
   }
   FileLayer& files = CurrentFileLayer();
   int opened = -1;
-  if (const int e = files.OpenFolder(path, opened); e != 0) {
+  const std::optional<std::string> below = s.root != nullptr ? s.root->Below(path) : std::nullopt;
+  if (const int e = below ? s.root->OpenFolder(*below, false, opened) : files.OpenFolder(path, opened); e != 0) {
     fd = -1;
     return e;
   }
@@ -272,11 +338,22 @@ int DurableBatch::BorrowFolder(const std::string& path, int& fd) {
     return e;
   }
   const std::lock_guard lock(s.mutex);
-  const auto [it, added] = s.folders.try_emplace(path, Folder{opened, st.st_dev, st.st_ino, 0});
-  if (added) {
-    s.folderPaths[opened] = path;
-  } else {
+  auto it = s.folders.find(path);
+  if (it != s.folders.end()) {
     files.Close(opened);  // another thread opened it meanwhile
+  } else {
+    try {
+      it = s.folders.emplace(path, Folder{opened, st.st_dev, st.st_ino, 0}).first;
+      try {
+        s.folderPaths[opened] = path;
+      } catch (...) {
+        s.folders.erase(it);
+        throw;
+      }
+    } catch (...) {
+      files.Close(opened);  // out of memory: not kept, so not left open
+      throw;
+    }
   }
   ++it->second.users;
   fd = it->second.fd;
@@ -309,20 +386,28 @@ void DurableBatch::Queue(QueuedFile file) {
       q.folderIno = st.st_ino;
     }
   }
-  q.file = std::move(file);
+  q.file = std::move(file);  // until it is in the group, the writer still holds the file as its own
   bool full = false, farPast = false;
   {
     const std::lock_guard lock(s.mutex);
-    ++s.waiting[q.file.target];
-    s.groupBytes += q.file.size;
+    // What can run out of memory comes first; from the push on, the file is the batch's.
+    if (s.group.size() == s.group.capacity()) s.group.reserve(std::max<std::size_t>(64, 2 * s.group.capacity()));
     s.groupFolders.emplace(q.dev, q.folderIno);
-    if (q.file.ownsFolder) ++s.ownFolders;
-    if (q.file.tempSlot < 0) s.urgent = true;  // a signal would miss it: settle it at once
+    ++s.waiting[q.file.target];
     s.group.push_back(std::move(q));
+    const QueuedFile& queued = s.group.back().file;
+    s.groupBytes += queued.size;
+    if (queued.ownsFolder) ++s.ownFolders;
+    if (queued.tempSlot < 0) s.urgent = true;  // a signal would miss it: settle it at once
     full = Full(s);
     farPast = Past(s, kFarPast);
   }
-  if (full) SettleFull(s, farPast);
+  if (!full) return;
+  try {
+    SettleFull(s, farPast);
+  } catch (const std::bad_alloc&) {
+    // No room to settle the group now: it stays queued for the next file or the batch's end.
+  }
 }
 
 }  // namespace pellmire

@@ -35,6 +35,8 @@
 
 namespace pellmire {
 
+class OutputRoot;
+
 class DurableBatch {
  public:
   // How much waits for its group's sync: few enough temporary files that a killed run leaves
@@ -46,13 +48,23 @@ class DurableBatch {
   };
 
   DurableBatch();
-  explicit DurableBatch(Limits limits);
+  // `root`, when given, outlives the batch: every folder below it is opened through it
+  // (safefile/output_root.h), never by its path.
+  explicit DurableBatch(Limits limits, OutputRoot* root = nullptr);
   ~DurableBatch();  // settles everything still queued
   DurableBatch(const DurableBatch&) = delete;
   DurableBatch& operator=(const DurableBatch&) = delete;
 
   // Settles every file queued so far, and runs the WhenSettled calls that were waiting for them.
   void Settle();
+
+  // A new series: files queued in it take their names in the order they were queued, and after
+  // the first of them that fails (its sync or its rename) none of the later ones does; those are
+  // removed and fail too. For numbered files, so that a failure leaves the old files plus exactly
+  // the new ones before it.
+  std::uint64_t NewSeries();
+  // The reason of a file of a series not named because an earlier one failed.
+  static constexpr const char* kAfterEarlierFailure = "not put in place: an earlier file of the same export failed";
 
   // Runs `done` with the outcome of the file last committed to `path` (the target exactly as it
   // was given to the writer) once that file is renamed or has failed: at once if it is not
@@ -63,8 +75,8 @@ class DurableBatch {
 
   // What a ReplacingFile hands to its batch.
 
-  // The folder at `path`, opened once per batch and lent to each file written into it. 0, or the
-  // errno value of the open. Every borrowed descriptor is given back with ReturnFolder, or handed
+  // The folder at `path`, opened once per batch and lent to each file written into it (through
+  // the root when it lies below it). 0, or the errno value of the open. Every borrowed descriptor is given back with ReturnFolder, or handed
   // on with Queue.
   int BorrowFolder(const std::string& path, int& fd);
   void ReturnFolder(int fd);
@@ -78,6 +90,7 @@ class DurableBatch {
     std::string name;
     int tempSlot = -1;  // in the signal handler's table
     std::uint64_t size = 0;
+    std::uint64_t series = 0;  // 0: none
   };
 
   // Queues the file, which from now on the batch renames or removes, releasing its slot and

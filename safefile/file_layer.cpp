@@ -25,6 +25,22 @@ int FileLayer::OpenFolder(const std::string& path, int& fd) {
   return fd < 0 ? errno : 0;
 }
 
+int FileLayer::OpenFolderAt(int folderFd, const std::string& name, int& fd) {
+  fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) return 0;
+  const int e = errno;
+  // Linux answers ENOTDIR for a link with O_DIRECTORY: a link it is, and never followed.
+  struct stat st {};
+  if ((e == ENOTDIR || e == ELOOP) && ::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+    return ELOOP;
+  }
+  return e;
+}
+
+int FileLayer::MakeFolderAt(int folderFd, const std::string& name) {
+  return ::mkdirat(folderFd, name.c_str(), 0777) == 0 ? 0 : errno;
+}
+
 int FileLayer::CreateNew(int folderFd, const std::string& name, int& fd) {
   fd = ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   return fd < 0 ? errno : 0;

@@ -22,6 +22,11 @@ class FileLayer {
 
   // Opens a folder for the calls below (a descriptor that fsync accepts).
   virtual int OpenFolder(const std::string& path, int& fd);
+  // Opens the folder `name` of the folder open as `folderFd`, never through a symbolic link
+  // (ELOOP when `name` is one).
+  virtual int OpenFolderAt(int folderFd, const std::string& name, int& fd);
+  // Makes the folder `name` in the folder open as `folderFd` (EEXIST when the name is taken).
+  virtual int MakeFolderAt(int folderFd, const std::string& name);
   // Creates the new file `name` in the folder, readable and writable by its owner only; fails
   // with EEXIST when the name is taken.
   virtual int CreateNew(int folderFd, const std::string& name, int& fd);

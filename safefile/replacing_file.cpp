@@ -78,7 +78,11 @@ bool KernelRandom(unsigned char* out, std::size_t n) {
   return true;
 }
 
-std::string RandomName() {
+// A fresh temporary name into `name`, whose capacity kTempNameLength already holds: nothing is
+// allocated, so the step that creates the file never waits for the heap.
+constexpr std::size_t kTempNameLength = 10 + kTempRandomLength + 4;
+
+void RandomName(std::string& name) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   unsigned char random[kTempRandomLength];
   if (!KernelRandom(random, sizeof random)) {
@@ -90,9 +94,9 @@ std::string RandomName() {
       r = static_cast<unsigned char>(x >> 56);
     }
   }
-  std::string name = kTempPrefix;
-  for (const unsigned char r : random) name += kLetters[r % 62];
-  return name + kTempSuffix;
+  name.assign(kTempPrefix);
+  for (const unsigned char r : random) name.push_back(kLetters[r % 62]);
+  name.append(kTempSuffix);
 }
 
 // /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N name a descriptor of this process.
@@ -118,7 +122,9 @@ std::pair<std::string, std::string> SplitPath(const std::string& path) {
 
 }  // namespace
 
-ReplacingFile::ReplacingFile(std::string target, DurableBatch* batch) : target_(std::move(target)), batch_(batch) {
+ReplacingFile::ReplacingFile(std::string target, DurableBatch* batch, std::uint64_t series,
+                             std::optional<FileIdentity> keep)
+    : target_(std::move(target)), batch_(batch), series_(series), keep_(keep) {
   if (target_.empty()) {
     Fail(ENOENT);
     return;
@@ -127,15 +133,32 @@ ReplacingFile::ReplacingFile(std::string target, DurableBatch* batch) : target_(
     fd_ = ::fcntl(*n, F_DUPFD_CLOEXEC, 0);
     if (fd_ < 0) Fail(errno);
     inPlace_ = true;
+    struct stat st {};
+    if (fd_ >= 0 && ::fstat(fd_, &st) == 0) IsKept(st);
     return;
   }
   // In a batch the walk through the links below finds what the target is; a single file looks
   // first, and so never opens the folder of a pipe or a device.
   struct stat followed {};
   if (batch_ == nullptr && ::stat(target_.c_str(), &followed) == 0 && !Replaceable(followed.st_mode)) return;
-  if (!Resolve()) return;
-  CreateTemporary();
-  if (ok()) buffer_.reserve(kBufferSize);
+  try {
+    if (!Resolve()) return;
+    // Everything the file needs is had before it is created: once it exists nothing here throws,
+    // and a constructor that throws (out of memory) leaves no file and no folder behind.
+    buffer_.reserve(kBufferSize);
+    CreateTemporary();
+  } catch (...) {
+    Discard();
+    CloseFolder();
+    throw;
+  }
+}
+
+// True, with the failure, when the file is the one never replaced.
+bool ReplacingFile::IsKept(const struct stat& st) {
+  if (!keep_ || !S_ISREG(st.st_mode) || FileIdentity{st.st_dev, st.st_ino} != *keep_) return false;
+  error_ = "it is the input file, which is never overwritten";
+  return true;
 }
 
 // True for a regular file; any other target is refused, or opened to be written in place.
@@ -187,6 +210,7 @@ bool ReplacingFile::Resolve() {
         Replaceable(st.st_mode);  // a pipe or a device the links led to
         return false;
       }
+      if (IsKept(st)) return false;
       // A file the user may not write is not replaced behind their back.
       if (::faccessat(folderFd_, name.c_str(), W_OK, 0) != 0) {
         Fail(errno);
@@ -230,10 +254,11 @@ bool ReplacingFile::Resolve() {
 
 void ReplacingFile::CreateTemporary() {
   FileLayer& files = CurrentFileLayer();
+  tempName_.reserve(kTempNameLength);
   const TempFileCreation creation;  // no signal between creating the file and registering it
   int error = EEXIST;
   for (int tries = 0; tries < kNameTries && error == EEXIST; ++tries) {
-    tempName_ = RandomName();
+    RandomName(tempName_);
     error = files.CreateNew(folderFd_, tempName_, fd_);
   }
   if (error != 0) {
@@ -267,7 +292,7 @@ void ReplacingFile::Fail(int error) {
 }
 
 void ReplacingFile::Append(std::span<const std::uint8_t> bytes) {
-  if (!ok() || bytes.empty()) return;
+  if (!ok() || finished_ || bytes.empty()) return;
   if (buffer_.size() + bytes.size() > kBufferSize) Flush();
   if (!ok()) return;
   if (bytes.size() >= kBufferSize) {
@@ -279,7 +304,7 @@ void ReplacingFile::Append(std::span<const std::uint8_t> bytes) {
 }
 
 void ReplacingFile::Flush() {
-  if (!ok() || buffer_.empty()) return;
+  if (!ok() || finished_ || buffer_.empty()) return;
   if (const int e = CurrentFileLayer().Write(fd_, buffer_.data(), buffer_.size()); e != 0) Fail(e);
   size_ += buffer_.size();
   buffer_.clear();
@@ -295,17 +320,17 @@ void ReplacingFile::Discard() {
   tempSlot_ = -1;
 }
 
-WriteResult ReplacingFile::Commit() {
-  if (committed_) return WriteResult::Success(target_);
+void ReplacingFile::Finish() {
+  if (finished_ || committed_) return;
   Flush();
+  finished_ = true;
+  std::vector<std::uint8_t>().swap(buffer_);  // a complete file waiting for its name holds no buffer
   FileLayer& files = CurrentFileLayer();
   if (ok() && inPlace_) {
     const int e = files.Close(fd_);
     fd_ = -1;
     if (e != 0) Fail(e);
-    if (!ok()) return WriteResult::Failure(target_, error_);
-    committed_ = true;
-    return WriteResult::Success(target_);
+    return;
   }
   if (ok() && existed_) {
     struct stat made {};
@@ -324,8 +349,7 @@ WriteResult ReplacingFile::Commit() {
     if (e != 0) Fail(e);
   }
   // In a batch the group's sync puts the data on the disk, before the group's renames.
-  const bool grouped = batch_ != nullptr;
-  if (ok() && !grouped) {
+  if (ok() && batch_ == nullptr) {
     if (const int e = files.Sync(fd_); e != 0) Fail(e);
   }
   if (ok()) {
@@ -333,8 +357,18 @@ WriteResult ReplacingFile::Commit() {
     fd_ = -1;  // closed, whatever it answered
     if (e != 0) Fail(e);
   }
-  if (ok() && grouped) {
-    batch_->Queue({target_, folderFd_, !folderLent_, tempName_, name_, tempSlot_, size_});
+}
+
+WriteResult ReplacingFile::Commit() {
+  if (committed_) return WriteResult::Success(target_);
+  Finish();
+  if (ok() && inPlace_) {
+    committed_ = true;
+    return WriteResult::Success(target_);
+  }
+  FileLayer& files = CurrentFileLayer();
+  if (ok() && batch_ != nullptr) {
+    batch_->Queue({target_, folderFd_, !folderLent_, tempName_, name_, tempSlot_, size_, series_});
     folderFd_ = -1;  // the batch's now, with the temporary file and its slot
     folderLent_ = false;
     tempName_.clear();

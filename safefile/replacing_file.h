@@ -24,13 +24,16 @@
 // durable_batch.h).
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "safefile/file_identity.h"
 #include "safefile/write_result.h"
 
 namespace pellmire {
@@ -39,8 +42,12 @@ class DurableBatch;
 
 class ReplacingFile {
  public:
-  // `batch`, when given, outlives the file.
-  explicit ReplacingFile(std::string target, DurableBatch* batch = nullptr);
+  // `batch`, when given, outlives the file; `series`, one of the batch's series (NewSeries), makes
+  // the file one of files that take their names in the order they are committed, none after the
+  // first that fails. A target that leads to `keep` (the file an export reads) is refused:
+  // "it is the input file, which is never overwritten".
+  explicit ReplacingFile(std::string target, DurableBatch* batch = nullptr, std::uint64_t series = 0,
+                         std::optional<FileIdentity> keep = std::nullopt);
   ~ReplacingFile();  // closes and removes the temporary file unless Commit succeeded
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -50,8 +57,12 @@ class ReplacingFile {
   // Writes what is buffered now, so that a full disk shows in ok() before Commit (for files that
   // must all be written before any of them takes its name).
   void Flush();
-  // Writes what is buffered, syncs and closes the file and puts it in the target's place; with a
-  // DurableBatch, closes it and queues it for its group's sync and rename.
+  // Writes what is buffered and closes the complete file (syncing it when there is no batch):
+  // all of Commit but putting it in its place, for a file written on one thread and named, in
+  // order, by another. Nothing can be appended afterwards; ok() tells how it went.
+  void Finish();
+  // Finishes the file and puts it in the target's place; with a DurableBatch, queues it for its
+  // group's sync and rename.
   WriteResult Commit();
 
  private:
@@ -59,6 +70,7 @@ class ReplacingFile {
   void Discard();
   bool Resolve();
   bool Replaceable(mode_t mode);
+  bool IsKept(const struct stat& st);
   void CreateTemporary();
   void CloseFolder();
 
@@ -78,6 +90,9 @@ class ReplacingFile {
   std::string error_;
   std::vector<std::uint8_t> buffer_;
   std::uint64_t size_ = 0;  // bytes written to the temporary file
+  std::uint64_t series_ = 0;
+  std::optional<FileIdentity> keep_;
+  bool finished_ = false;
   bool committed_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "tests/converter/cli_support.h"
 #include "tests/support/test_support.h"
@@ -154,6 +155,54 @@ TEST_F(ConverterCli, InputsThatWouldWriteTheSameFileWriteNothing) {
   EXPECT_EQ(run.err, "pellmire-export: " + src_.Path("a.spr") + " and " + loose_.Path("a.spr") +
                          " would both write " + out_.Path("o/a-01.bmp") + "\npellmire-export: nothing written\n");
   EXPECT_FALSE(fs::exists(out_.Path("o")));
+}
+
+// An output that leads to the input (the same path, a symbolic or a hard link), in any form and
+// mode, is refused with one line before anything is written; the input stays as it was.
+TEST(ConverterInputSafety, TheInputIsNeverAnOutput) {
+  struct Case {
+    std::string name;
+    std::function<void(const TempDir&)> arrange;  // the links in place before the run
+    std::vector<std::string> args;                 // "IN" and "D/" stand for the input and the folder
+    std::string refused;                           // under the folder
+  };
+  const auto symlink = [](const std::string& target, const std::string& link) {
+    return [=](const TempDir& d) { fs::create_symlink(target, d.Path(link)); };
+  };
+  const auto hardLink = [](const std::string& target, const std::string& link) {
+    return [=](const TempDir& d) {
+      fs::create_directories(fs::path(d.Path(link)).parent_path());
+      fs::create_hard_link(d.Path(target), d.Path(link));
+    };
+  };
+  const std::vector<Case> cases = {
+      {"the same path", [](const TempDir&) {}, {"--form", "gif89a", "IN", "IN"}, "in.spr"},
+      {"the same file by another path", [](const TempDir&) {}, {"--form", "bmp", "IN", "D/./in.spr"}, "./in.spr"},
+      {"a symbolic link", symlink("in.spr", "out.gif"), {"--form", "anim-opaque", "IN", "D/out.gif"}, "out.gif"},
+      {"a hard link", hardLink("in.spr", "out.png"), {"--form", "png", "IN", "D/out.png"}, "out.png"},
+      {"a numbered file", symlink("in.spr", "x-02.bmp"), {"--form", "all-bmp", "IN", "D/x.bmp"}, "x-02.bmp"},
+      {"a sheet's frame list", hardLink("in.spr", "s.json"), {"--form", "sheet-png", "IN", "D/s.png"}, "s.json"},
+      {"an output folder's file", hardLink("in.spr", "o/in.gif"), {"--form", "gif89a", "--out-dir", "D/o", "IN"}, "o/in.gif"},
+      {"an output folder's numbered file", symlink("../in.spr", "o/in-03.gif"),
+       {"--form", "all-gif89a", "-q", "--out-dir", "D/o", "IN"}, "o/in-03.gif"},
+  };
+  const Bytes sprite = SpriteBytes(3, 4, 3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir d;
+    WriteFileBytes(d.Path("in.spr"), sprite);
+    fs::create_directories(d.Path("o"));
+    c.arrange(d);
+    const std::vector<std::string> before = FilesUnder(d.dir().string());
+    std::vector<std::string> args;
+    for (const std::string& a : c.args) args.push_back(a == "IN" ? d.Path("in.spr") : a.rfind("D/", 0) == 0 ? d.Path(a.substr(2)) : a);
+    const auto run = RunConverter(args);
+    EXPECT_EQ(run.code, 1);
+    const std::string line = "pellmire-export: " + d.Path(c.refused) + ": it is the input file, which is never overwritten\n";
+    EXPECT_TRUE(run.err.starts_with(line)) << run.err;
+    EXPECT_EQ(ReadFileBytes(d.Path("in.spr")), sprite);
+    EXPECT_EQ(FilesUnder(d.dir().string()), before);
+  }
 }
 
 TEST_F(ConverterCli, FilesFromListsByLineAndByNul) {

@@ -100,6 +100,57 @@ TEST_F(ConverterSafety, MaxDecodedSetsTheBudget) {
   EXPECT_EQ(run.status, 2);
 }
 
+// --scale and a sheet's cells make more than the frames: the budget counts what they make, with
+// the budget's reason and nothing written. One frame of 1024 x 1024 in 8 KB of runs is 1 MB;
+// --scale 16 would make 256 MB of it.
+TEST_F(ConverterSafety, WhatAnOptionMakesIsWithinTheBudget) {
+  Bytes runs;
+  for (int i = 0; i < 1024 * 1024 / 255; ++i) runs.insert(runs.end(), {0, 255});
+  const std::string large = Write("large.spr", tools::BuildSpr({{1024, 1024, {}, runs}}, tools::RampFilePalette()));
+  const std::string small = Write("small.spr", tools::BuildSpr({{16, 16, Bytes(256, 3), {}}, {16, 16, Bytes(256, 4), {}}},
+                                                               tools::RampFilePalette()));
+  // A sheet's cells are as large as the largest frame: one frame 1000 wide and another 1000 tall
+  // among 300 of one pixel make a sheet of 306 cells of 1000 x 1000, from 5 KB.
+  std::vector<tools::ArtFrame> strips(300, tools::ArtFrame{1, 1, {7}, {}});
+  strips.push_back({1000, 1, Bytes(1000, 7), {}});
+  strips.push_back({1, 1000, Bytes(1000, 7), {}});
+  const std::string sheet = Write("strips.spr", tools::BuildSpr(strips, tools::RampFilePalette()));
+  const std::string tiny = Write("tiny.spr", tools::BuildSpr({{2, 2, Bytes(4, 3), {}}}, tools::RampFilePalette()));
+  const std::string refused = "The frames would take ";
+  struct Case {
+    std::string args;
+    std::string input;
+    std::string reason;  // "" when it is written
+  };
+  const std::vector<Case> cases = {
+      {"--max-decoded 1M --form png --scale 16", large, "256 MB of memory; the limit is 1 MB."},
+      {"--max-decoded 1M --form png --scale 1", large, ""},
+      {"--max-decoded 4K --form all-png --scale 4", small, "8 KB of memory; the limit is 4 KB."},
+      {"--max-decoded 8K --form all-png --scale 4", small, ""},
+      {"--max-decoded 4K --form png --scale 4 --frame 2", small, ""},
+      {"--max-decoded 64M --form sheet-png", sheet, "291.8 MB of memory; the limit is 64 MB."},
+      {"--max-decoded 1K --form sheet-png --scale 2", small, "2 KB of memory; the limit is 1 KB."},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir_ / "out");
+    fs::create_directories(dir_ / "out");
+    ShellRun run = Shell(Exe() + " -q " + c.args + " " + c.input + " " + (dir_ / "out" / "x.png").string());
+    if (c.reason.empty()) {
+      EXPECT_EQ(run.status, 0) << c.args << "\n" << run.output;
+      EXPECT_FALSE(fs::is_empty(dir_ / "out")) << c.args;
+      continue;
+    }
+    EXPECT_EQ(run.status, 1) << c.args;
+    EXPECT_EQ(run.output, "pellmire-export: " + c.input + ": " + refused + c.reason + "\n") << c.args;
+    EXPECT_TRUE(fs::is_empty(dir_ / "out")) << c.args;
+    // The same in a many-input run: that input fails, the others are written.
+    run = Shell(Exe() + " " + c.args + " --out-dir " + (dir_ / "out").string() + " " + c.input + " " + tiny);
+    EXPECT_EQ(run.status, 1) << c.args;
+    EXPECT_EQ(run.output, "pellmire-export: " + c.input + ": " + refused + c.reason + "\n1 file converted, 1 failed\n")
+        << c.args;
+  }
+}
+
 TEST_F(ConverterSafety, AWritePastTheFileSizeLimitIsAWriteError) {
   // 400 x 400 pixels: a BMP of 161,078 bytes, over a limit of 100 blocks of 512 bytes.
   const std::string in = Write("big.spr", tools::BuildSpr({{400, 400, Bytes(160000, 5), {}}}, tools::RampFilePalette()));
@@ -133,6 +184,108 @@ TEST_F(ConverterSafety, RunningOutOfMemoryIsReportedNotAnAbort) {
     run = Shell("ulimit -v 300000; " + Exe() + " " + mode + " --files-from /dev/zero");
     EXPECT_EQ(run.status, 1) << mode;
     EXPECT_EQ(run.output, "pellmire-export: /dev/zero: Not enough memory\n") << mode;
+  }
+}
+
+// The heap's growth step is a small part of an address-space limit: 30 MB is enough for a
+// one-frame file and a folder of small sprites.
+TEST_F(ConverterSafety, ASmallAddressSpaceLimitStillConverts) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+  const Bytes sprite = tools::BuildSpr({{40, 30, Bytes(1200, 6), {}}}, tools::RampFilePalette());
+  const std::string in = Write("one.spr", sprite);
+  fs::create_directories(dir_ / "many");
+  for (int i = 0; i < 20; ++i) Write("many/s" + std::to_string(i) + ".spr", sprite);
+  ShellRun run = Shell("ulimit -v 30000; " + Exe() + " --form gif89a " + in + " " + (dir_ / "one.gif").string());
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(fs::exists(dir_ / "one.gif"));
+  run = Shell("ulimit -v 30000; " + Exe() + " --form anim-transparent --out-dir " + (dir_ / "out").string() + " " +
+              (dir_ / "many").string());
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "20 files converted, 0 failed\n");
+}
+
+// Under a low descriptor limit the threads and the open output folders are fewer: a run of many
+// inputs in many folders, and one of many numbered files, convert everything.
+TEST_F(ConverterSafety, ALowDescriptorLimitStillConvertsEverything) {
+  const Bytes sprite = tools::BuildSpr({{6, 5, Bytes(30, 2), {}}, {5, 6, Bytes(30, 3), {}}}, tools::RampFilePalette());
+  for (int i = 0; i < 200; ++i) {
+    const fs::path folder = fs::path("in") / std::string("f").append(std::to_string(i % 100));
+    fs::create_directories(dir_ / folder);
+    Write((folder / std::string("s").append(std::to_string(i)).append(".spr")).string(), sprite);
+  }
+  const std::vector<tools::ArtFrame> frames(300, tools::ArtFrame{20, 10, Bytes(200, 9), {}});
+  const std::string many = Write("many.spr", tools::BuildSpr(frames, tools::RampFilePalette()));
+  for (const std::string jobs : {"1", "64"}) {
+    fs::remove_all(dir_ / "out");
+    ShellRun run = Shell("ulimit -n 64; " + Exe() + " -j " + jobs + " --form anim-transparent --out-dir " +
+                         (dir_ / "out").string() + " " + (dir_ / "in").string());
+    EXPECT_EQ(run.status, 0) << "-j " << jobs;
+    EXPECT_EQ(run.output, "200 files converted, 0 failed\n") << "-j " << jobs;
+    run = Shell("ulimit -n 64; " + Exe() + " -q -j " + jobs + " --form all-gif89a " + many + " " + (dir_ / "out" / "m.gif").string());
+    EXPECT_EQ(run.status, 0) << "-j " << jobs << ": " << run.output;
+    EXPECT_TRUE(fs::exists(dir_ / "out" / "m-300.gif")) << "-j " << jobs;
+  }
+}
+
+// Every .pellmire-* file under `root`.
+std::vector<std::string> TemporariesUnder(const fs::path& root) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().filename().string().rfind(".pellmire-", 0) == 0) found.push_back(it->path().string());
+  }
+  return found;
+}
+
+// The lines of a run's messages that are neither one failure ("pellmire-export: PATH: reason")
+// nor the line a run ends with when memory runs out for good.
+std::vector<std::string> StrangeLines(const std::string& output) {
+  std::vector<std::string> strange;
+  std::size_t start = 0;
+  const std::string tool = "pellmire-export: ";
+  for (std::size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = output.substr(start, end - start);
+    const bool failure = line.rfind(tool, 0) == 0 && line.find(": ", tool.size() + 1) != std::string::npos &&
+                         line.find(tool, 1) == std::string::npos;
+    if (!failure && line != "pellmire-export: Not enough memory to go on") strange.push_back(line);
+  }
+  if (start < output.size()) strange.push_back(output.substr(start));
+  return strange;
+}
+
+// Many threads under a real address-space limit run out of memory at any point of a conversion:
+// the input it hits fails (or, when even that cannot be reported, the run ends with one line),
+// never an abort, and no temporary file stays behind.
+TEST_F(ConverterSafety, OutOfMemoryFailsTheInputOrEndsTheRunButNeverAborts) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+  for (int i = 0; i < 300; ++i) {
+    std::vector<tools::ArtFrame> frames;
+    for (int k = 0; k < 4; ++k) {
+      Bytes pixels(static_cast<std::size_t>(24 + k) * 20);
+      for (std::size_t p = 0; p < pixels.size(); ++p) pixels[p] = static_cast<std::uint8_t>((p * 7 + static_cast<std::size_t>(i + k)) % 8);
+      frames.push_back({static_cast<std::int16_t>(24 + k), 20, pixels, {}});
+    }
+    fs::create_directories(dir_ / "in" / ("sub" + std::to_string(i % 10)));
+    Write("in/sub" + std::to_string(i % 10) + "/s" + std::to_string(i) + ".spr", tools::BuildSpr(frames, tools::RampFilePalette()));
+  }
+  const std::string in = (dir_ / "in").string();
+  for (const int jobs : {1, 16, 64}) {
+    for (const int limit : {130000, 200000, 250000}) {
+      for (int round = 0; round < 2; ++round) {
+        const fs::path out = dir_ / "out";
+        fs::remove_all(out);
+        const std::string what = "-j " + std::to_string(jobs) + " under ulimit -v " + std::to_string(limit);
+        const ShellRun run = Shell("ulimit -v " + std::to_string(limit) + "; " + Exe() + " -q -j " +
+                                   std::to_string(jobs) + " --form anim-transparent --out-dir " + out.string() + " " + in);
+        EXPECT_TRUE(run.status == 0 || run.status == 1) << what << ": status " << run.status << "\n" << run.output;
+        EXPECT_EQ(StrangeLines(run.output), std::vector<std::string>{}) << what;
+        EXPECT_EQ(TemporariesUnder(out), std::vector<std::string>{}) << what;
+      }
+    }
   }
 }
 
@@ -258,14 +411,6 @@ TEST_F(ConverterSafety, AnInterruptedManyInputRunLeavesNoTemporaryFile) {
   fs::create_directories(dir_ / "in");
   for (int i = 0; i < 200; ++i) Write("in/s" + std::to_string(i) + ".spr", sprite);
   const std::string in = (dir_ / "in").string();
-  const auto temporaries = [](const fs::path& root) {
-    std::vector<std::string> found;
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-      if (it->path().filename().string().rfind(".pellmire-", 0) == 0) found.push_back(it->path().string());
-    }
-    return found;
-  };
   for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
     const fs::path out = dir_ / ("out-" + std::to_string(sig));
     const std::string outText = out.string();
@@ -277,14 +422,14 @@ TEST_F(ConverterSafety, AnInterruptedManyInputRunLeavesNoTemporaryFile) {
       ::_exit(127);
     }
     bool seen = false;
-    while (!seen && ::waitpid(child, nullptr, WNOHANG) == 0) seen = !temporaries(out).empty();
+    while (!seen && ::waitpid(child, nullptr, WNOHANG) == 0) seen = !TemporariesUnder(out).empty();
     ASSERT_TRUE(seen) << "the run ended before the signal could be sent";
     ::kill(child, sig);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << strsignal(sig);
     EXPECT_EQ(WTERMSIG(status), sig);
-    EXPECT_EQ(temporaries(out), std::vector<std::string>{}) << strsignal(sig);
+    EXPECT_EQ(TemporariesUnder(out), std::vector<std::string>{}) << strsignal(sig);
   }
 }
 

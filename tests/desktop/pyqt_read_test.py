@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """A program we did not write, PyQt's QImageReader and QMovie, reads SPR files through the plugin.
 
-    pyqt_read_test.py 5|6 DUMP_TOOL FILE.spr...
+    pyqt_read_test.py 5|6 PLUGINS DUMP_TOOL FILE.spr...
 
-QT_PLUGIN_PATH points at the build folder's plugins. Every frame of every file must come out as an
+Qt searches PLUGINS, the build folder's plugins, and no other folder (not the system's, where
+another plugin of the same name may be installed); the only SPR plugin mapped into the process
+must be the one in PLUGINS. Every frame of every file must come out as an
 Indexed8 image of the frame's width and height whose palette indexes and colours equal what the
 project's reader gives (printed by DUMP_TOOL); then QMovie must play the frames in a loop with the
 125 ms delay, and damaged files must be refused with a logged reason. Exits 77 (skipped) when the
@@ -20,11 +22,11 @@ SKIP = 77
 qt = sys.argv[1]
 try:
     if qt == "6":
-        from PyQt6.QtCore import QBuffer, QByteArray, QIODevice, qInstallMessageHandler
+        from PyQt6.QtCore import QBuffer, QByteArray, QIODevice, QLibraryInfo, qInstallMessageHandler
         from PyQt6.QtGui import QGuiApplication, QImage, QImageReader, QMovie
         INDEXED8 = QImage.Format.Format_Indexed8
     else:
-        from PyQt5.QtCore import QBuffer, QByteArray, QIODevice, qInstallMessageHandler
+        from PyQt5.QtCore import QBuffer, QByteArray, QIODevice, QLibraryInfo, qInstallMessageHandler
         from PyQt5.QtGui import QGuiApplication, QImage, QImageReader, QMovie
         INDEXED8 = QImage.Format_Indexed8
 except ImportError as e:
@@ -61,10 +63,19 @@ def image_indexes(image):
     return b"".join(raw[y * image.bytesPerLine(): y * image.bytesPerLine() + w] for y in range(h))
 
 
+plugins = sys.argv[2]
+ours = os.path.realpath(os.path.join(plugins, "imageformats", "libpellmire_spr.so"))
+# The platform plugin is found by its own folder, the system's.
+if qt == "6":
+    system_plugins = QLibraryInfo.path(QLibraryInfo.LibraryPath.PluginsPath)
+else:
+    system_plugins = QLibraryInfo.location(QLibraryInfo.PluginsPath)
+os.environ.setdefault("QT_QPA_PLATFORM_PLUGIN_PATH", os.path.join(system_plugins, "platforms"))
+QGuiApplication.setLibraryPaths([plugins])
 app = QGuiApplication(["pyqt_read_test"])
 check(b"spr" in [bytes(f) for f in QImageReader.supportedImageFormats()], "spr among the supported formats")
 
-tool, files = sys.argv[2], sys.argv[3:]
+tool, files = sys.argv[3], sys.argv[4:]
 for path in files:
     name = os.path.basename(path)
     colours, frames = reader_view(tool, path)
@@ -128,6 +139,10 @@ for what, data in cases.items():
     if what == "wrong signature":
         buffer.seek(0)
         check(not QImageReader(buffer).canRead() or bytes(QImageReader(buffer).format()) != b"spr", f"{what}: not taken for spr")
+
+with open("/proc/self/maps") as maps:
+    loaded = {line.split()[-1] for line in maps if line.rstrip().endswith("/libpellmire_spr.so")}
+check(loaded == {ours}, f"the SPR plugin loaded is the build's: {sorted(loaded)}")
 
 if failures:
     print(f"{len(failures)} checks failed")

@@ -1,15 +1,24 @@
 // The SPR image handler as Qt programs meet it: through QImageReader and QMovie on a QBuffer, the
 // plugin linked in statically. Frames, palette and animation settings; damaged and oversized
-// files refused with a logged reason.
+// files refused with a logged reason. No plugin folder is searched, so another plugin of the same
+// name (an installed one) is never what is tested, and the test makes sure of it.
 #include <unistd.h>
 
+#include <fstream>
+#include <string>
+
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QFile>
 #include <QImageReader>
 #include <QMovie>
+#include <QPluginLoader>
 #include <QTest>
 #include <QtPlugin>
 
+#include "imageformats/spr_plugin.h"
 #include "tools/spr_builder.h"
 
 Q_IMPORT_PLUGIN(SprPlugin)
@@ -21,6 +30,17 @@ namespace {
 
 QStringList g_messages;
 void Capture(QtMsgType, const QMessageLogContext&, const QString& text) { g_messages << text; }
+
+// The mapped files of this process named libpellmire_spr.so.
+QStringList LoadedSprPlugins() {
+  QStringList found;
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    const auto path = QString::fromStdString(line.substr(line.find('/') == std::string::npos ? line.size() : line.find('/')));
+    if (path.endsWith("/libpellmire_spr.so") && !found.contains(path)) found << path;
+  }
+  return found;
+}
 
 QByteArray ToQt(const Bytes& bytes) { return {reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())}; }
 
@@ -70,6 +90,7 @@ class SprPluginTest : public QObject {
   }
   void cleanup() { qInstallMessageHandler(nullptr); }
 
+  void readsThroughTheLinkedPluginOnly();
   void readsEveryFrameWithItsPalette_data();
   void readsEveryFrameWithItsPalette();
   void movieLoopsForever();
@@ -78,6 +99,21 @@ class SprPluginTest : public QObject {
   void refusesWithAReason();
   void frameOverTheImageBudgetFailsAlone();
 };
+
+// The handler that reads is the one linked in: an SPR plugin module is never loaded.
+void SprPluginTest::readsThroughTheLinkedPluginOnly() {
+  bool linked = false;
+  for (QObject* plugin : QPluginLoader::staticInstances()) linked = linked || qobject_cast<pellmire::imageformats::SprPlugin*>(plugin);
+  QVERIFY(linked);
+  QBuffer buffer;
+  buffer.setData(ToQt(tools::BuildSpr(Frames(), tools::RampFilePalette())));
+  QImageReader reader(&buffer);
+  QCOMPARE(reader.format(), QByteArray("spr"));
+  const QImage image = reader.read();
+  QCOMPARE(image.format(), QImage::Format_Indexed8);
+  QCOMPARE(image.size(), QSize(3, 2));
+  QCOMPARE(LoadedSprPlugins(), QStringList());
+}
 
 void SprPluginTest::readsEveryFrameWithItsPalette_data() {
   QTest::addColumn<bool>("sequential");
@@ -232,5 +268,15 @@ void SprPluginTest::frameOverTheImageBudgetFailsAlone() {
   QCOMPARE(Indexes(reader.read()), Bytes({3}));
 }
 
-QTEST_MAIN(SprPluginTest)
+int main(int argc, char** argv) {
+  // No plugin folder at all (not even the system's): the only SPR handler is the linked one. The
+  // platform plugin QMovie needs is found by its own folder.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM_PLUGIN_PATH")) {
+    qputenv("QT_QPA_PLATFORM_PLUGIN_PATH", QFile::encodeName(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms"));
+  }
+  QCoreApplication::setLibraryPaths({});
+  const QGuiApplication app(argc, argv);
+  SprPluginTest test;
+  return QTest::qExec(&test, argc, argv);
+}
 #include "spr_plugin_test.moc"

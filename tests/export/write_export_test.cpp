@@ -8,9 +8,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "codecs/gif/gif_files.h"
 #include "parallel/in_order.h"
+#include "safefile/durable_batch.h"
+#include "safefile/file_layer.h"
 #include "sprite/frame_unpack.h"
 #include "tests/support/fault_layer.h"
 #include "tests/support/test_support.h"
@@ -90,9 +93,85 @@ TEST_F(FrameParallel, BatchStopsAtTheFirstFailureInFrameOrder) {
     ASSERT_EQ(written.size(), 119u);
     EXPECT_EQ(written.back(), dir.Path("b-119.gif"));
     EXPECT_EQ(gif.ImageCount(), 119);
-    if (!onWorkers) {
-      EXPECT_EQ(dir.Entries().size(), 120u);  // 119 files and the folder
+    EXPECT_EQ(dir.Entries().size(), 120u);  // 119 files and the folder: none after the failure
+  }
+}
+
+// A numbered export over old numbered files that fails at some frame: the folder then holds the
+// new files before that frame and the old ones from it on, and nothing else, whether the failure
+// is a write (a full disk, found on the thread that made the file) or a rename when its group is
+// settled, with the files written on the workers as the converter writes them.
+TEST_F(FrameParallel, AFailedBatchLeavesTheOldFilesAndExactlyTheNewOnesBeforeIt) {
+  using testing_support::FaultLayer;
+  using testing_support::FileFault;
+  using testing_support::FileOp;
+  std::vector<tools::ArtFrame> art;
+  for (int f = 0; f < 60; ++f) art.push_back({30, 20, Bytes(600, static_cast<std::uint8_t>(1 + f)), {}});
+  const auto sprite = testing_support::LoadArt(art);
+  const Bytes old = {'o', 'l', 'd'};
+  struct Case {
+    const char* name;
+    FileFault fault;
+    bool batch;
+  };
+  const std::vector<Case> cases = {
+      {"a full disk, in a batch", {.op = FileOp::Write, .error = ENOSPC, .file = 10, .writtenFirst = 100}, true},
+      {"a full disk, alone", {.op = FileOp::Write, .error = ENOSPC, .file = 10, .writtenFirst = 100}, false},
+      {"a rename when the group is settled", {.op = FileOp::Rename, .error = EIO, .name = "x-10.bmp"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    char name[32];
+    for (int k = 1; k <= 60; ++k) {
+      std::snprintf(name, sizeof name, "x-%02d.bmp", k);
+      WriteFileBytes(dir.Path(name), old);
     }
+    FaultLayer layer;
+    layer.Fail(c.fault);
+    std::vector<std::string> listed;  // as the converter lists them: named, in frame order, until a failure
+    WriteResult failure = WriteResult::Success("");
+    {
+      const ScopedFileLayer scope(layer);
+      std::optional<DurableBatch> batch;
+      GifEncoderState gif;
+      ExportJob job{ExportForm::AllBitmap, dir.Path("x.bmp"), 1, 60};
+      job.threads = 8;
+      job.filesOnWorkers = true;
+      if (c.batch) job.batch = &batch.emplace(DurableBatch::Limits{.files = 16});
+      const WriteResult r = WriteExport(gif, sprite.header, sprite.frames, job, {}, [&](const std::string& path) {
+        const auto report = [&, path](const WriteResult& named) {
+          if (!failure.ok) return;
+          if (named.ok) {
+            listed.push_back(path);
+          } else {
+            failure = named;
+          }
+        };
+        if (batch) {
+          batch->WhenSettled(path, report);
+        } else {
+          report(WriteResult::Success(path));
+        }
+      });
+      if (batch) batch->Settle();
+      if (failure.ok) failure = r;
+    }
+    ASSERT_FALSE(failure.ok);
+    const std::size_t before = listed.size();
+    std::snprintf(name, sizeof name, "x-%02zu.bmp", before + 1);
+    EXPECT_EQ(failure.path, dir.Path(name));
+    std::vector<std::string> expected;
+    for (int k = 1; k <= 60; ++k) {
+      std::snprintf(name, sizeof name, "x-%02d.bmp", k);
+      expected.push_back(name);
+      const bool isNew = ReadFileBytes(dir.Path(name)) != old;
+      EXPECT_EQ(isNew, static_cast<std::size_t>(k) <= before) << name;
+      if (static_cast<std::size_t>(k) <= before) {
+        EXPECT_EQ(listed[static_cast<std::size_t>(k - 1)], dir.Path(name));
+      }
+    }
+    EXPECT_EQ(dir.Entries(), expected);
   }
 }
 
