@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sprite/spr_reader.h"
+#include "tests/support/test_support.h"
 #include "tools/spr_builder.h"
 
 namespace pellmire {
@@ -37,14 +38,7 @@ class WatchedInput final : public SprInput {
 };
 
 // A file by hand: signature, count, 2 ignored bytes, `body`, then a palette of 0x22.
-Bytes Hand(std::int16_t count, const Bytes& body) {
-  const auto u = static_cast<std::uint16_t>(count);
-  Bytes b = {0x53, 0x50, 0x01, 0x02, static_cast<std::uint8_t>(u & 0xFF), static_cast<std::uint8_t>(u >> 8), 0, 0};
-  b.insert(b.end(), body.begin(), body.end());
-  const Bytes palette(1024, 0x22);
-  b.insert(b.end(), palette.begin(), palette.end());
-  return b;
-}
+Bytes Hand(std::int16_t count, const Bytes& body) { return testing_support::HandMadeSpr(count, body, Bytes(1024, 0x22)); }
 
 const std::vector<ArtFrame> kFrames = {
     {3, 2, {5, 0, 0, 0, 7, 8}, {}},

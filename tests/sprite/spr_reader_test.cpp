@@ -156,13 +156,7 @@ void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 class DamagedFileTest : public SprReaderTest, public testing::WithParamInterface<DamageCase> {};
 
 // A file by hand: signature, count, 2 ignored bytes, then `body` as it stands, then `tail`.
-Bytes Hand(std::int16_t count, const Bytes& body, const Bytes& tail) {
-  const auto u = static_cast<std::uint16_t>(count);
-  Bytes b = {0x53, 0x50, 0x01, 0x02, static_cast<std::uint8_t>(u & 0xFF), static_cast<std::uint8_t>(u >> 8), 0, 0};
-  b.insert(b.end(), body.begin(), body.end());
-  b.insert(b.end(), tail.begin(), tail.end());
-  return b;
-}
+Bytes Hand(std::int16_t count, const Bytes& body, const Bytes& tail) { return testing_support::HandMadeSpr(count, body, tail); }
 
 TEST_P(DamagedFileTest, WarnsWithAReasonAndKeepsTheOpenSprite) {
   ASSERT_EQ(Open(Write("good.spr", BuildSpr(kThreeFrames, RampFilePalette()))), OpenOutcome::Opened);

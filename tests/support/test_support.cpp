@@ -115,6 +115,16 @@ OwnedGrid GridOf(const std::vector<Bytes>& rows) {
   return g;
 }
 
+Bytes HandMadeSpr(std::int16_t count, const Bytes& body, const Bytes& tail) {
+  const auto u = static_cast<std::uint16_t>(count);
+  Bytes b;
+  b.reserve(8 + body.size() + tail.size());
+  for (const int byte : {0x53, 0x50, 0x01, 0x02, u & 0xFF, u >> 8, 0, 0}) b.push_back(static_cast<std::uint8_t>(byte));
+  b.insert(b.end(), body.begin(), body.end());
+  b.insert(b.end(), tail.begin(), tail.end());
+  return b;
+}
+
 Bytes RowWithoutRepeatedPairs(std::size_t width, unsigned start) {
   std::vector<bool> used(256 * 256, false);
   Bytes row = {static_cast<std::uint8_t>(start)};

@@ -86,6 +86,10 @@ struct OwnedGrid {
 };
 OwnedGrid GridOf(const std::vector<Bytes>& rows);
 
+// An SPR file by hand, for damage the builder cannot make: the signature, `count`, the 2 ignored
+// bytes, then `body` and `tail` as they stand (no palette is added).
+Bytes HandMadeSpr(std::int16_t count, const Bytes& body, const Bytes& tail);
+
 // A row in which no pair of neighbouring pixels comes back, so every dictionary lookup misses:
 // each step takes the first value whose pair with the previous pixel is still unused.
 Bytes RowWithoutRepeatedPairs(std::size_t width, unsigned start = 0);
