@@ -110,7 +110,9 @@ for path in files:
         if not movie.jumpToNextFrame():
             break
         seen.append(movie.currentFrameNumber())
-        check(movie.nextFrameDelay() == 125, f"{name}: QMovie delay {movie.nextFrameDelay()}")
+        # QMovie takes the time the frame took to read off the plugin's 125 ms (checked exactly
+        # through QImageReader above), so on a loaded machine it is a few ms less.
+        check(0 < movie.nextFrameDelay() <= 125, f"{name}: QMovie delay {movie.nextFrameDelay()}")
         frame = movie.currentImage()
         n = seen[-1]
         check(0 <= n < len(frames) and (frame.width(), frame.height()) == frames[n][:2], f"{name}: QMovie frame {n} size")

@@ -182,7 +182,9 @@ void SprPluginTest::movieLoopsForever() {
   for (int i = 0; i < 7; ++i) {
     QVERIFY(movie.jumpToNextFrame());
     seen << movie.currentFrameNumber();
-    QCOMPARE(movie.nextFrameDelay(), 125);
+    // QMovie takes the time the frame took to read off the plugin's 125 ms (nextImageDelay, checked
+    // exactly above), so on a loaded machine it is a few ms less.
+    QVERIFY2(movie.nextFrameDelay() > 0 && movie.nextFrameDelay() <= 125, qPrintable(QString::number(movie.nextFrameDelay())));
     QCOMPARE(movie.currentImage().width(), frames[static_cast<std::size_t>(seen.last())].Width);
   }
   QCOMPARE(seen, QList<int>({0, 1, 2, 0, 1, 2, 0}));
