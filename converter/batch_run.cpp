@@ -138,7 +138,8 @@ int RunBatch(const InputList& inputs, const ConverterCommand& cmd, std::ostream&
   OutputRoot root(cmd.outDir);
   DurableBatch::Limits limits;
   limits.folders = std::min(limits.folders, ShareOfThisProcess().folders);  // under a low ulimit -n, fewer open
-  DurableBatch batch(limits, &root);
+  // A new file is not synced: a crash can only take what did not exist. --sync syncs it all once.
+  DurableBatch batch(limits, &root, cmd.sync ? DurableBatch::Durability::AtTheEnd : DurableBatch::Durability::Replaced);
   FoldersMade folders(root);
   struct Pending {
     std::atomic<std::size_t> left{0};
@@ -195,15 +196,18 @@ int RunBatch(const InputList& inputs, const ConverterCommand& cmd, std::ostream&
   };
   // On the process's workers beside this thread; with none to be had, this thread does it all.
   RunBeside(workers - 1, work, work);
-  batch.Settle();
+  const int unsynced = batch.SyncWritten();
   progress.Finish();
+  if (unsynced != 0) {
+    err << Failure(cmd.outDir, std::string("the files written may not be on the disk: ") + std::strerror(unsynced)) << '\n';
+  }
 
   const std::int64_t bad = failed.load();
   const std::int64_t good = total - bad;
   if (!cmd.quiet) {
     err << good << (good == 1 ? " file" : " files") << " converted, " << bad << " failed\n";
   }
-  return bad > 0 ? 1 : 0;
+  return bad > 0 || unsynced != 0 ? 1 : 0;
 }
 
 }  // namespace pellmire::converter

@@ -41,6 +41,7 @@ struct ConverterCommand {
   AnimationTiming timing{};  // --delay, --fps, --loop
   std::int32_t threads = 0;  // -j; 0 until the program puts the CPUs available there
   bool quiet = false;        // -q: print only errors
+  bool sync = false;         // --sync: every file written on the disk before the run ends
   std::uint64_t maxDecoded = kDefaultMaxDecoded;  // --max-decoded: the reader's budget of decoded bytes
   bool progress = false;  // draw the many-input progress line: set by the program when standard error is a terminal
 

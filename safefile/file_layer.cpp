@@ -97,6 +97,10 @@ int FileLayer::Rename(int folderFd, const std::string& from, const std::string& 
   return ::renameat(folderFd, from.c_str(), folderFd, to.c_str()) == 0 ? 0 : errno;
 }
 
+int FileLayer::RenameNew(int folderFd, const std::string& from, const std::string& to) {
+  return ::renameat2(folderFd, from.c_str(), folderFd, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+}
+
 int FileLayer::Remove(int folderFd, const std::string& name) {
   return ::unlinkat(folderFd, name.c_str(), 0) == 0 ? 0 : errno;
 }

@@ -48,6 +48,9 @@ class FileLayer {
   virtual int Close(int fd);
   // Atomically puts `from` in the place of `to` in the same folder, replacing any file there.
   virtual int Rename(int folderFd, const std::string& from, const std::string& to);
+  // The same, but only where `to` does not exist: EEXIST when it does, and EINVAL where the file
+  // system cannot rename without replacing.
+  virtual int RenameNew(int folderFd, const std::string& from, const std::string& to);
   virtual int Remove(int folderFd, const std::string& name);
 };
 

@@ -368,7 +368,7 @@ WriteResult ReplacingFile::Commit() {
   }
   FileLayer& files = CurrentFileLayer();
   if (ok() && batch_ != nullptr) {
-    batch_->Queue({target_, folderFd_, !folderLent_, tempName_, name_, tempSlot_, size_, series_});
+    batch_->Queue({target_, folderFd_, !folderLent_, tempName_, name_, tempSlot_, size_, series_, existed_});
     folderFd_ = -1;  // the batch's now, with the temporary file and its slot
     folderLent_ = false;
     tempName_.clear();

@@ -208,6 +208,16 @@ int FaultLayer::Close(int fd) {
 }
 
 int FaultLayer::Rename(int folderFd, const std::string& from, const std::string& to) {
+  if (const int e = RenameFault(folderFd, from, to); e != 0) return e;
+  return real_.Rename(folderFd, from, to);
+}
+
+int FaultLayer::RenameNew(int folderFd, const std::string& from, const std::string& to) {
+  if (const int e = RenameFault(folderFd, from, to); e != 0) return e;
+  return real_.RenameNew(folderFd, from, to);
+}
+
+int FaultLayer::RenameFault(int folderFd, const std::string& from, const std::string& to) {
   {
     const std::lock_guard lock(mutex_);
     if (const FileFault* f = Note(FileOp::Rename, folderFd, from)) return Failed(*f);
@@ -217,7 +227,7 @@ int FaultLayer::Rename(int folderFd, const std::string& from, const std::string&
       if (f.op == FileOp::Rename && !f.name.empty() && f.name == to) return Failed(f);
     }
   }
-  return real_.Rename(folderFd, from, to);
+  return 0;
 }
 
 int FaultLayer::Remove(int folderFd, const std::string& name) {

@@ -68,6 +68,8 @@ class FaultLayer final : public FileLayer {
   int SyncNamed(int folderFd, const std::string& name) override;
   int Close(int fd) override;
   int Rename(int folderFd, const std::string& from, const std::string& to) override;
+  // Noted and failed as a Rename: "rename" its from name.
+  int RenameNew(int folderFd, const std::string& from, const std::string& to) override;
   int Remove(int folderFd, const std::string& name) override;
 
  private:
@@ -80,6 +82,8 @@ class FaultLayer final : public FileLayer {
   // a call on a descriptor.
   const FileFault* Note(FileOp op, int fd, const std::string& name);
   static int Failed(const FileFault& fault);
+  // The fault a rename meets (0: none), noted.
+  int RenameFault(int folderFd, const std::string& from, const std::string& to);
 
   FileLayer real_;  // the plain POSIX layer, never this one again (SyncNamed would call Sync)
   mutable std::mutex mutex_;  // the batch settles its groups on whichever thread fills them
