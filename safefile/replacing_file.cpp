@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -23,7 +24,10 @@ namespace pellmire {
 
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kBufferSize = ReplacingFile::kFirstBufferSize;
+// A file that outgrows the first buffer is written a megabyte at a time: a large animation then
+// takes a few dozen writes, not hundreds, each of which locks the file in the kernel.
+constexpr std::size_t kLargeBufferSize = 1024 * 1024;
 constexpr int kNameTries = 100;  // 62^12 names: another user cannot take them all
 constexpr int kMaxLinks = 40;    // as the kernel's own limit on links in a path
 
@@ -293,9 +297,19 @@ void ReplacingFile::Fail(int error) {
 
 void ReplacingFile::Append(std::span<const std::uint8_t> bytes) {
   if (!ok() || finished_ || bytes.empty()) return;
-  if (buffer_.size() + bytes.size() > kBufferSize) Flush();
+  if (buffer_.size() + bytes.size() > flushAt_) {
+    Flush();
+    if (flushAt_ < kLargeBufferSize) {
+      try {
+        buffer_.reserve(kLargeBufferSize);
+        flushAt_ = kLargeBufferSize;
+      } catch (const std::bad_alloc&) {
+        // Short of memory: the first buffer does.
+      }
+    }
+  }
   if (!ok()) return;
-  if (bytes.size() >= kBufferSize) {
+  if (bytes.size() >= flushAt_) {
     if (const int e = CurrentFileLayer().Write(fd_, bytes.data(), bytes.size()); e != 0) Fail(e);
     size_ += bytes.size();
     return;

@@ -42,6 +42,9 @@ class DurableBatch;
 
 class ReplacingFile {
  public:
+  // Bytes buffered before a write at first; a file that outgrows it gets a larger buffer.
+  static constexpr std::size_t kFirstBufferSize = 64 * 1024;
+
   // `batch`, when given, outlives the file; `series`, one of the batch's series (NewSeries), makes
   // the file one of files that take their names in the order they are committed, none after the
   // first that fails. A target that leads to `keep` (the file an export reads) is refused:
@@ -90,6 +93,7 @@ class ReplacingFile {
   std::string error_;
   std::vector<std::uint8_t> buffer_;
   std::uint64_t size_ = 0;  // bytes written to the temporary file
+  std::size_t flushAt_ = kFirstBufferSize;  // how much is buffered before a write
   std::uint64_t series_ = 0;
   std::optional<FileIdentity> keep_;
   bool finished_ = false;
