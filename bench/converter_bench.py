@@ -100,10 +100,14 @@ def print_ratios(ratios):
         print(f"  {k:<52} {v:6.1f} x")
 
 
-def fresh(path):
+def fresh(path, settled=False):
+    """A fresh folder before each run; `settled`: with the removal of the last run's files on the
+    disk, so that a run does not share the disk with the writing out of the one before."""
     def setup():
         shutil.rmtree(path, ignore_errors=True)
         os.makedirs(path)
+        if settled:
+            os.sync()
     return setup
 
 
@@ -144,16 +148,18 @@ try:
             disk_out, memory_out = os.path.join(work, "fresh"), os.path.join(memory, "fresh")
             form = "anim-transparent"
             m = compare(f"2,000 files of 10 frames of 24 x 32 to {form}, one --out-dir run into a fresh folder", [
-                (f"on disk ({work})", [exe, "-q", "--form", form, "--out-dir", disk_out, src], fresh(disk_out)),
-                (f"in memory ({memory})", [exe, "-q", "--form", form, "--out-dir", memory_out, src], fresh(memory_out)),
+                (f"on disk ({work})", [exe, "-q", "--form", form, "--out-dir", disk_out, src], fresh(disk_out, True)),
+                (f"in memory ({memory})", [exe, "-q", "--form", form, "--out-dir", memory_out, src], fresh(memory_out, True)),
             ])
             ratios["disk against memory, fresh folder (target at most 1.3)"] = m[f"on disk ({work})"] / m[f"in memory ({memory})"]
             kept = os.path.join(work, "kept")
             subprocess.run([exe, "-q", "--form", form, "--out-dir", kept, src], check=True)
-            entries = [("this converter, replacing", [exe, "-q", "--form", form, "--out-dir", kept, src], None)]
+            entries = [("this converter, replacing", [exe, "-q", "--form", form, "--out-dir", kept, src], os.sync)]
             if baseline:
-                entries.append(("baseline, replacing", [os.path.abspath(baseline), "-q", "--form", form, "--out-dir", kept, src], None))
-            m = compare(f"replacing the 2,000 files of a run on disk, {form}", entries)
+                entries.append(("baseline, replacing", [os.path.abspath(baseline), "-q", "--form", form, "--out-dir", kept, src], os.sync))
+                entries.insert(1, ("baseline, fresh folder", [os.path.abspath(baseline), "-q", "--form", form, "--out-dir", disk_out, src], fresh(disk_out, True)))
+                entries.insert(1, ("this converter, fresh folder", [exe, "-q", "--form", form, "--out-dir", disk_out, src], fresh(disk_out, True)))
+            m = compare(f"the 2,000 files on disk, {form}: replacing those of a run, and into a fresh folder", entries)
             if baseline:
                 ratios["replacing: baseline against this one (target at least 1.0)"] = (
                     m["baseline, replacing"] / m["this converter, replacing"])
@@ -176,8 +182,8 @@ try:
                                          ("its first 500 frames", first500, "sheet-png", 4)):
             target_path = os.path.join(out, "x.png" if form == "sheet-png" else "x.gif")
             m = compare(f"{name} to {form}", [
-                (f"-j {cpus}", [exe, "-j", str(cpus), "--form", form, path, target_path], fresh(out)),
-                ("-j 1", [exe, "-j", "1", "--form", form, path, target_path], fresh(out)),
+                (f"-j {cpus}", [exe, "-j", str(cpus), "--form", form, path, target_path], fresh(out, True)),
+                ("-j 1", [exe, "-j", "1", "--form", form, path, target_path], fresh(out, True)),
             ])
             ratios[f"{name} {form}, -j {cpus} against -j 1 (target at least {target})"] = m["-j 1"] / m[f"-j {cpus}"]
 
@@ -196,8 +202,8 @@ try:
             ])
             ratios[f"{name} {form}"] = m["-j 1"] / m[f"-j {cpus}"]
 
-    # The small sprite against what its run cannot do without: starting the process and checking
-    # the file (--info reads and checks every record), and writing its output's bytes.
+    # The small sprite against what its run cannot do without: starting the process, checking the
+    # file and writing a file (a run of the one-frame form), and writing its output's bytes.
     if "floor" in chosen:
         form = "anim-transparent"
         anim = os.path.join(out, "walk.gif")
@@ -214,14 +220,15 @@ try:
             t = time.perf_counter() - t
             os.remove(path)
             return t
+        start = "process start, file check, one small file (gif89a, frame 1)"
         m = compare(f"400 frames of 100 x 120 to {form} against its serial floor", [
             (f"{form}, -j {cpus}", [exe, "-j", str(cpus), "--form", form, big, anim], fresh(out)),
-            ("process start and file check (--info)", [exe, "--info", big], None),
+            (start, [exe, "-j", str(cpus), "--form", "gif89a", big, os.path.join(out, "one.gif")], None),
         ])
         written = statistics.median(write_output() for _ in range(max(rounds, 5)))
-        floor = m["process start and file check (--info)"] + written
-        print(f"  writing its {len(output):,} bytes{'':<26} {written * 1000:9.1f} ms")
-        print(f"  the floor: the two together{'':<21} {floor * 1000:9.1f} ms")
+        floor = m[start] + written
+        print(f"  {'writing its ' + format(len(output), ',') + ' bytes':<48} {written * 1000:9.1f} ms")
+        print(f"  {'the floor: the two together':<48} {floor * 1000:9.1f} ms")
         ratios[f"400 frames {form}: time against its floor (target at most 1.5)"] = m[f"{form}, -j {cpus}"] / floor
 
     # Peers on the same 400 frames: ImageMagick from BMP frames, Pillow from PNG frames.
