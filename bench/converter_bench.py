@@ -176,6 +176,11 @@ try:
         with open(first500, "wb") as f:
             f.write(spr(long_frames[:500]))
         del long_frames
+        # The same number of files of one pixel each: what creating and naming 2,000 files in one
+        # folder takes, the floor of all-gif89a at any -j.
+        tiny = os.path.join(work, "tiny.spr")
+        with open(tiny, "wb") as f:
+            f.write(spr([(1, 1, bytes((5,)))] * 2000))
         print(f"\n2,000 frames of 180 x 180: a {os.path.getsize(long_path) / 1e6:.1f} MB sprite")
         for name, path, form, target in (("2,000 frames of 180 x 180", long_path, "anim-transparent", 6),
                                          ("2,000 frames of 180 x 180", long_path, "all-gif89a", 6),
@@ -186,6 +191,10 @@ try:
                 ("-j 1", [exe, "-j", "1", "--form", form, path, target_path], fresh(out, True)),
             ])
             ratios[f"{name} {form}, -j {cpus} against -j 1 (target at least {target})"] = m["-j 1"] / m[f"-j {cpus}"]
+        m = compare("2,000 frames of 1 x 1 to all-gif89a: the 2,000 files alone", [
+            (f"-j {cpus}", [exe, "-j", str(cpus), "--form", "all-gif89a", tiny, os.path.join(out, "x.gif")], fresh(out, True)),
+            ("-j 1", [exe, "-j", "1", "--form", "all-gif89a", tiny, os.path.join(out, "x.gif")], fresh(out, True)),
+        ])
 
     # One sprite of 400 frames of 100 x 120, and one of 128 noise frames of 180 x 180.
     big = os.path.join(work, "walk.spr")
