@@ -140,6 +140,7 @@ int RunBatch(const InputList& inputs, const ConverterCommand& cmd, std::ostream&
   limits.folders = std::min(limits.folders, ShareOfThisProcess().folders);  // under a low ulimit -n, fewer open
   // A new file is not synced: a crash can only take what did not exist. --sync syncs it all once.
   DurableBatch batch(limits, &root, cmd.sync ? DurableBatch::Durability::AtTheEnd : DurableBatch::Durability::Replaced);
+  batch.NameNewFilesAtOnce();
   FoldersMade folders(root);
   struct Pending {
     std::atomic<std::size_t> left{0};

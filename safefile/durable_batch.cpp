@@ -62,6 +62,7 @@ struct DurableBatch::State {
   // AtTheEnd: a descriptor of its own on each file system a file was queued on, for SyncWritten.
   std::vector<std::pair<dev_t, int>> endSyncs;
   int endSyncError = 0;  // why a file system could not be given one
+  bool namesAtOnce = false;  // NameNewFilesAtOnce
   std::vector<Queued> group;
   std::uint64_t groupBytes = 0;
   std::set<std::pair<dev_t, ino_t>> groupFolders;
@@ -304,7 +305,46 @@ void SettleFull(State& s, bool mustWait) {
   }
 }
 
+// AtTheEnd: a descriptor of its own on the file system of `folderFd` (the folder may be closed
+// long before the end), had once per file system. Under the lock.
+void KeepForTheEnd(State& s, dev_t dev, int folderFd) {
+  if (s.durability != DurableBatch::Durability::AtTheEnd || Find(s.endSyncs, dev) != nullptr) return;
+  s.endSyncs.reserve(s.endSyncs.size() + 1);
+  if (const int fd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0); fd >= 0) {
+    s.endSyncs.emplace_back(dev, fd);
+  } else if (s.endSyncError == 0) {
+    s.endSyncError = errno;
+  }
+}
+
 }  // namespace
+
+void DurableBatch::NameNewFilesAtOnce() { s_->namesAtOnce = s_->durability != Durability::Every; }
+
+bool DurableBatch::NamesNewFilesAtOnce() const { return s_->namesAtOnce; }
+
+bool DurableBatch::Waiting(const std::string& target) const {
+  const std::lock_guard lock(s_->mutex);
+  return s_->waiting.count(target) != 0;
+}
+
+void DurableBatch::WillName(int folderFd) {
+  State& s = *s_;
+  if (s.durability != Durability::AtTheEnd) return;
+  struct stat st {};
+  if (::fstat(folderFd, &st) != 0) {
+    const std::lock_guard lock(s.mutex);
+    if (s.endSyncError == 0) s.endSyncError = errno;
+    return;
+  }
+  const std::lock_guard lock(s.mutex);
+  KeepForTheEnd(s, st.st_dev, folderFd);
+}
+
+void DurableBatch::Named(const std::string& target) {
+  const std::lock_guard lock(s_->mutex);
+  s_->failed.erase(target);
+}
 
 DurableBatch::DurableBatch() : DurableBatch(Limits{}) {}
 
@@ -399,6 +439,8 @@ void DurableBatch::ReturnFolder(int fd) {
   State& s = *s_;
   const std::lock_guard lock(s.mutex);
   ReturnFolderLocked(s, fd);
+  // Files named at once never settle a group, which is where unused folders are closed otherwise.
+  if (s.folders.size() > s.limits.folders) CloseUnusedFolders(s);
 }
 
 void DurableBatch::Queue(QueuedFile file) {
@@ -427,15 +469,7 @@ void DurableBatch::Queue(QueuedFile file) {
     const std::lock_guard lock(s.mutex);
     // What can run out of memory comes first; from the push on, the file is the batch's.
     if (s.group.size() == s.group.capacity()) s.group.reserve(std::max<std::size_t>(64, 2 * s.group.capacity()));
-    if (s.durability == Durability::AtTheEnd && Find(s.endSyncs, q.dev) == nullptr) {
-      s.endSyncs.reserve(s.endSyncs.size() + 1);
-      // Its own descriptor: the folder may be closed long before the end.
-      if (const int fd = ::fcntl(q.file.folderFd, F_DUPFD_CLOEXEC, 0); fd >= 0) {
-        s.endSyncs.emplace_back(q.dev, fd);
-      } else if (s.endSyncError == 0) {
-        s.endSyncError = errno;
-      }
-    }
+    KeepForTheEnd(s, q.dev, q.file.folderFd);
     s.groupFolders.emplace(q.dev, q.folderIno);
     ++s.waiting[q.file.target];
     s.group.push_back(std::move(q));

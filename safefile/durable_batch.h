@@ -112,6 +112,21 @@ class DurableBatch {
   // folder. Settles the group first when it is full (on the calling thread).
   void Queue(QueuedFile file);
 
+  // From now on (call it before any file is written), with Replaced or AtTheEnd, a new file that
+  // is not one of a series is named at once by its writer (ReplacingFile), on Commit, instead of
+  // waiting in a group: such a file needs no sync before its name. For runs of many files, where
+  // it saves the file system a temporary name for each.
+  void NameNewFilesAtOnce();
+  bool NamesNewFilesAtOnce() const;
+  // True while a file committed to `target` waits in a group or is being settled: a later file
+  // to it must not take the name before it.
+  bool Waiting(const std::string& target) const;
+  // Before a file is named at once in the folder open as `folderFd`: that folder's file system
+  // gets its sync at the end (AtTheEnd). After it is named: Named, so that the target's outcome
+  // is its success.
+  void WillName(int folderFd);
+  void Named(const std::string& target);
+
   struct State;
 
  private:

@@ -150,7 +150,13 @@ ReplacingFile::ReplacingFile(std::string target, DurableBatch* batch, std::uint6
     // Everything the file needs is had before it is created: once it exists nothing here throws,
     // and a constructor that throws (out of memory) leaves no file and no folder behind.
     buffer_.reserve(kBufferSize);
-    CreateTemporary();
+    // A new file the batch may name at once never needs a temporary name: it has none until it
+    // is complete (then it takes its own). Numbered files take theirs in order, in the batch.
+    if (batch_ != nullptr && !existed_ && series_ == 0 && batch_->NamesNewFilesAtOnce()) {
+      CreateUnnamed();
+    } else {
+      CreateTemporary();
+    }
   } catch (...) {
     Discard();
     CloseFolder();
@@ -275,6 +281,68 @@ void ReplacingFile::CreateTemporary() {
   tempSlot_ = RegisterTempFile(folderFd_, tempName_.c_str());
 }
 
+void ReplacingFile::CreateUnnamed() {
+  // Its final mode from the start: no one can open it before it has its name.
+  if (CurrentFileLayer().CreateUnnamed(folderFd_, 0666 & ~CurrentUmask(), fd_) == 0) {
+    unnamed_ = true;
+    return;
+  }
+  fd_ = -1;
+  CreateTemporary();  // no unnamed files here: a temporary name, as for any file
+}
+
+// The complete unnamed file takes its name, which it never replaces. When the name has been
+// taken meanwhile (by another program, or by an earlier file of the batch still waiting for its
+// group), it is given a temporary name instead and goes the batch's way as a file that replaces
+// one: synced, then renamed. Nothing here throws: the file is complete and in hand.
+WriteResult ReplacingFile::NameUnnamed() {
+  FileLayer& files = CurrentFileLayer();
+  batch_->WillName(folderFd_);
+  int e = batch_->Waiting(target_) ? EEXIST : files.Link(fd_, folderFd_, name_);
+  if (e == 0) {
+    e = files.Close(fd_);
+    fd_ = -1;
+    if (e != 0) {
+      files.Remove(folderFd_, name_);  // ours: the name was free a moment ago
+      Fail(e);
+      return WriteResult::Failure(target_, error_);
+    }
+    committed_ = true;
+    batch_->Named(target_);
+    return WriteResult::Success(target_);
+  }
+  if (e != EEXIST) {
+    Fail(e);
+    Discard();
+    return WriteResult::Failure(target_, error_);
+  }
+  {
+    const TempFileCreation creation;  // no signal between naming it and registering it
+    e = EEXIST;
+    for (int tries = 0; tries < kNameTries && e == EEXIST; ++tries) {
+      RandomName(tempName_);
+      e = files.Link(fd_, folderFd_, tempName_);
+    }
+    if (e == 0) tempSlot_ = RegisterTempFile(folderFd_, tempName_.c_str());
+  }
+  if (e != 0) {
+    tempName_.clear();
+    Fail(e);
+    Discard();
+    return WriteResult::Failure(target_, error_);
+  }
+  e = files.Close(fd_);
+  fd_ = -1;
+  if (e != 0) {
+    Fail(e);
+    Discard();
+    return WriteResult::Failure(target_, error_);
+  }
+  unnamed_ = false;
+  existed_ = true;  // it replaces what took the name: its data on the disk first
+  return Commit();
+}
+
 ReplacingFile::~ReplacingFile() {
   if (!committed_) Discard();
   CloseFolder();
@@ -357,7 +425,7 @@ void ReplacingFile::Finish() {
       }
     }
   }
-  if (ok()) {
+  if (ok() && !unnamed_) {
     // Private until now; the final mode only once every byte is in.
     const int e = files.Chmod(fd_, existed_ ? mode_ : (0666 & ~CurrentUmask()));
     if (e != 0) Fail(e);
@@ -366,7 +434,7 @@ void ReplacingFile::Finish() {
   if (ok() && batch_ == nullptr) {
     if (const int e = files.Sync(fd_); e != 0) Fail(e);
   }
-  if (ok()) {
+  if (ok() && !unnamed_) {  // an unnamed file is named through its descriptor
     const int e = files.Close(fd_);
     fd_ = -1;  // closed, whatever it answered
     if (e != 0) Fail(e);
@@ -381,6 +449,7 @@ WriteResult ReplacingFile::Commit() {
     return WriteResult::Success(target_);
   }
   FileLayer& files = CurrentFileLayer();
+  if (ok() && unnamed_) return NameUnnamed();
   if (ok() && batch_ != nullptr) {
     batch_->Queue({target_, folderFd_, !folderLent_, tempName_, name_, tempSlot_, size_, series_, existed_});
     folderFd_ = -1;  // the batch's now, with the temporary file and its slot

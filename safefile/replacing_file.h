@@ -21,7 +21,9 @@
 //
 // Given a DurableBatch, Commit closes the complete temporary file and hands it to the batch,
 // which puts a whole group of files on the disk with one sync and renames them after it (see
-// durable_batch.h).
+// durable_batch.h). In a batch that names new files at once, a new file that is not one of a
+// series is made with no name at all (where the system can) and takes its name on Commit, never
+// replacing a file that took it meanwhile: one name made per file, not a temporary one changed.
 #pragma once
 
 #include <sys/stat.h>
@@ -75,6 +77,8 @@ class ReplacingFile {
   bool Replaceable(mode_t mode);
   bool IsKept(const struct stat& st);
   void CreateTemporary();
+  void CreateUnnamed();
+  WriteResult NameUnnamed();
   void CloseFolder();
 
   std::string target_;  // as given: the path every report names
@@ -85,6 +89,7 @@ class ReplacingFile {
   std::string tempName_;
   int tempSlot_ = -1;     // in the table the signal handler empties
   bool inPlace_ = false;  // written directly: a pipe, a device, a standard stream
+  bool unnamed_ = false;  // a new file with no name yet (FileLayer::CreateUnnamed)
   bool existed_ = false;
   uid_t owner_ = 0;
   gid_t group_ = 0;
