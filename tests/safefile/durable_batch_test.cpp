@@ -153,6 +153,62 @@ TEST(DurableBatch, ReplacedAndAtTheEndSyncOnlyWhatACrashCouldLose) {
   }
 }
 
+// A batch that names new files at once makes them with no name: nothing shows while they are
+// written, each takes its name on Commit with no sync, and one whose name another writer took
+// meanwhile is not put over it unsynced: it gets a temporary name, is synced, then renamed.
+TEST(DurableBatch, NewFilesNamedAtOnceShowNothingUntilCompleteAndNeverReplaceUnsynced) {
+  TempDir dir;
+  FaultLayer layer;
+  layer.unnamedFiles = true;
+  std::vector<WriteResult> results;
+  {
+    ScopedFileLayer scope(layer);
+    DurableBatch batch(DurableBatch::Limits{10, std::uint64_t{1} << 30, 64}, nullptr, DurableBatch::Durability::Replaced);
+    batch.NameNewFilesAtOnce();
+    {
+      ReplacingFile fresh(dir.Path("fresh"), &batch);
+      ReplacingFile late(dir.Path("late"), &batch);
+      fresh.Append(Bytes{1});
+      late.Append(Bytes{2});
+      fresh.Flush();
+      late.Flush();
+      EXPECT_EQ(dir.Entries(), std::vector<std::string>{});
+      WriteFileBytes(dir.Path("late"), Bytes{9});  // another writer, between the look and the name
+      ASSERT_TRUE(fresh.Commit().ok);
+      EXPECT_EQ(ReadFileBytes(dir.Path("fresh")), Bytes{1}) << "named on Commit";
+      ASSERT_TRUE(late.Commit().ok);
+    }
+    for (const char* name : {"fresh", "late"}) {
+      batch.WhenSettled(dir.Path(name), [&](const WriteResult& r) { results.push_back(r); });
+    }
+    EXPECT_EQ(batch.SyncWritten(), 0);
+  }
+  ASSERT_EQ(results.size(), 2u);
+  for (const WriteResult& r : results) EXPECT_TRUE(r.ok) << r.path << ": " << r.reason;
+  EXPECT_EQ(ReadFileBytes(dir.Path("late")), Bytes{2});
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"fresh", "late"}));
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.Path("fresh").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+
+  const std::vector<std::string> calls = layer.Calls();
+  const std::vector<std::string> temps = layer.Created();  // only the late file's temporary name
+  ASSERT_EQ(temps.size(), 1u);
+  const std::string& t = temps[0];
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "create unnamed"), 2);
+  EXPECT_LT(IndexOf(calls, "link fresh"), static_cast<std::ptrdiff_t>(calls.size()));
+  EXPECT_LT(IndexOf(calls, "link late"), IndexOf(calls, "link " + t));
+  EXPECT_LT(IndexOf(calls, "link " + t), IndexOf(calls, "fsync " + t));
+  EXPECT_LT(IndexOf(calls, "fsync " + t), IndexOf(calls, "rename " + t));
+  EXPECT_LT(IndexOf(calls, "rename " + t), static_cast<std::ptrdiff_t>(calls.size()));
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& c) {
+              return c == "syncfs" || c.rfind("chmod ", 0) == 0 || c == "fsync unnamed";
+            }), 0);
+  EXPECT_EQ(layer.OpenCount(), 0u);
+}
+
 // Where the file system cannot be synced whole, each file is synced by itself, and only a file
 // whose own sync fails is lost; when every sync fails, the group renames nothing.
 TEST(DurableBatch, AFailedGroupSyncRenamesNothingAndLeavesNoTemporaryFile) {
