@@ -294,10 +294,12 @@ void ReplacingFile::CreateUnnamed() {
 // The complete unnamed file takes its name, which it never replaces. When the name has been
 // taken meanwhile (by another program, or by an earlier file of the batch still waiting for its
 // group), it is given a temporary name instead and goes the batch's way as a file that replaces
-// one: synced, then renamed. Nothing here throws: the file is complete and in hand.
+// one: synced, then renamed. Past what may need memory (WillName, the temporary name's room)
+// nothing here throws.
 WriteResult ReplacingFile::NameUnnamed() {
   FileLayer& files = CurrentFileLayer();
   batch_->WillName(folderFd_);
+  tempName_.reserve(kTempNameLength);  // the naming step below allocates nothing
   int e = batch_->Waiting(target_) ? EEXIST : files.Link(fd_, folderFd_, name_);
   if (e == 0) {
     e = files.Close(fd_);

@@ -294,13 +294,16 @@ TEST_F(ConverterRun, OnlyReplacedFilesAreSyncedAndSyncSyncsOnceAtTheEnd) {
     bool replacing;
     std::vector<std::string> extra;
     bool oneFile;
-    std::ptrdiff_t syncsBefore, syncsAfter;  // syncfs or an fsync, before the first rename, after the last
+    std::ptrdiff_t syncsBefore, syncsAfter;  // syncfs or an fsync, before the first name taken, after the last
+    bool unnamed = false;                    // new files made with no name (named by a link)
   };
   const std::vector<Case> cases = {
       {"new files", false, {}, false, 0, 0},
       {"replacing", true, {}, false, 1, 0},
       {"new files, --sync", false, {"--sync"}, false, 0, 1},
       {"replacing, --sync", true, {"--sync"}, false, 1, 1},
+      {"new unnamed files", false, {}, false, 0, 0, true},
+      {"new unnamed files, --sync", false, {"--sync"}, false, 0, 1, true},
       {"one new file", false, {}, true, 0, 0},
       {"one file replacing", true, {}, true, 1, 0},
       {"one new file, --sync", false, {"--sync"}, true, 0, 1},
@@ -320,6 +323,7 @@ TEST_F(ConverterRun, OnlyReplacedFilesAreSyncedAndSyncSyncsOnceAtTheEnd) {
     }
     const auto cmd = Command(args);
     testing_support::FaultLayer layer;
+    layer.unnamedFiles = c.unnamed;
     std::ostringstream err;
     int code = 0;
     {
@@ -333,8 +337,8 @@ TEST_F(ConverterRun, OnlyReplacedFilesAreSyncedAndSyncSyncsOnceAtTheEnd) {
     }
     const std::vector<std::string> calls = layer.Calls(
         {testing_support::FileOp::Sync, testing_support::FileOp::SyncFileSystem, testing_support::FileOp::SyncNamed,
-         testing_support::FileOp::Rename});
-    const auto isRename = [](const std::string& call) { return call.rfind("rename ", 0) == 0; };
+         testing_support::FileOp::Rename, testing_support::FileOp::Link});
+    const auto isRename = [](const std::string& call) { return call.rfind("rename ", 0) == 0 || call.rfind("link ", 0) == 0; };
     const auto first = std::find_if(calls.begin(), calls.end(), isRename);
     const auto last = std::find_if(calls.rbegin(), calls.rend(), isRename).base();
     ASSERT_NE(first, calls.end());
