@@ -14,6 +14,7 @@
 
 #include "sprite/streamed_sprite.h"
 #include "converter/descriptors.h"
+#include "converter/failure_line.h"
 #include "converter/out_of_memory.h"
 #include "converter/progress.h"
 #include "safefile/durable_batch.h"
@@ -30,7 +31,7 @@ namespace pellmire::converter {
 
 namespace {
 
-std::string Failure(const std::string& path, const std::string& why) { return "pellmire-export: " + path + ": " + why; }
+std::string Failure(const std::string& path, const std::string& why) { return FailureLine(path, why); }
 
 std::string WhyItStopped(const std::exception_ptr& thrown) {
   try {

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "codecs/json_text.h"
+#include "converter/failure_line.h"
 #include "sprite/frame_unpack.h"
 
 namespace pellmire::converter {
@@ -11,7 +12,7 @@ int PrintSpriteInfo(const std::string& path, std::ostream& out, std::ostream& er
   SprHeader header;
   SprFrames frames;
   const OpenResult opened = OpenSpr(path, header, frames, OpenLimits{maxDecoded});
-  if (opened.outcome != OpenOutcome::Opened) err << "pellmire-export: " << path << ": " << opened.reason << '\n';
+  if (opened.outcome != OpenOutcome::Opened) err << FailureLine(path, opened.reason) << '\n';
   if (opened.outcome != OpenOutcome::Opened && opened.outcome != OpenOutcome::WrongSignature) return 1;
 
   out << "frames: " << header.Count << '\n';
@@ -29,7 +30,7 @@ int PrintSpriteInfoJson(const InputList& inputs, std::ostream& out, std::ostream
   int code = 0;
   const auto fail = [&](const std::string& path, const std::string& why) {
     out << "{\"path\": " << JsonString(path) << ", \"error\": " << JsonString(why) << "}\n";
-    err << "pellmire-export: " << path << ": " << why << '\n';
+    err << FailureLine(path, why) << '\n';
     code = 1;
   };
   for (const InputProblem& p : inputs.problems) fail(p.path, p.why);

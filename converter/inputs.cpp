@@ -12,6 +12,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "converter/failure_line.h"
 #include "export/batch_file_name.h"
 
 namespace pellmire::converter {
@@ -98,7 +99,7 @@ bool GatherInputs(const ConverterCommand& cmd, InputList& list, std::ostream& er
       reading = name;
       std::string text, why;
       if (!ReadList(name, text, why)) {
-        err << "pellmire-export: " << name << ": " << why << '\n';
+        err << FailureLine(name, why) << '\n';
         return false;
       }
       const auto more = SplitFileList(text, cmd.nulSeparated);
@@ -108,7 +109,7 @@ bool GatherInputs(const ConverterCommand& cmd, InputList& list, std::ostream& er
     CollectInputs(paths, list);
   } catch (const std::bad_alloc&) {
     // A list without end (--files-from /dev/zero) fills the memory: a message, not an abort.
-    err << "pellmire-export: " << (reading.empty() ? std::string("the inputs") : reading) << ": Not enough memory\n";
+    err << (reading.empty() ? std::string("pellmire-export: the inputs: Not enough memory") : FailureLine(reading, "Not enough memory")) << '\n';
     return false;
   }
   return true;
@@ -166,7 +167,8 @@ std::vector<std::string> FindCollisions(const std::vector<InputFile>& files, con
     std::string out = fs::path(OutputPathFor(outDir, f, form)).lexically_normal().string();
     if (form.scope == FormScope::EveryFrame) out = BatchFileName(out, 1, form.extension);
     const auto [it, fresh] = seen.emplace(out, &f);
-    if (!fresh) lines.push_back(it->second->path + " and " + f.path + " would both write " + out);
+    if (!fresh) lines.push_back(cli::TerminalSafe(it->second->path) + " and " + cli::TerminalSafe(f.path) + " would both write " +
+                    cli::TerminalSafe(out));
   }
   return lines;
 }

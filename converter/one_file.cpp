@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 
+#include "converter/failure_line.h"
 #include "sprite/streamed_sprite.h"
 #include "safefile/durable_batch.h"
 #include "codecs/gif/gif_encoder.h"
@@ -23,7 +24,7 @@ int RunExport(const ConverterCommand& cmd, std::ostream& out, std::ostream& err)
   OpenResult opened;
   const auto sprite = StreamedSprite::Open(input, OpenLimits{cmd.maxDecoded}, opened, threads);
   if (!sprite || opened.outcome != OpenOutcome::Opened) {
-    err << "pellmire-export: " << input << ": " << opened.reason << '\n';
+    err << FailureLine(input, opened.reason) << '\n';
     return 1;
   }
   const SprHeader& header = sprite->Header();
@@ -45,7 +46,7 @@ int RunExport(const ConverterCommand& cmd, std::ostream& out, std::ostream& err)
   job.input = IdentityOf(input);
   // What an option makes (a scaled image, a sheet) is within the same budget as the frames.
   if (const std::string why = MadeBytesProblem(job, frames, cmd.maxDecoded); !why.empty()) {
-    err << "pellmire-export: " << input << ": " << why << '\n';
+    err << FailureLine(input, why) << '\n';
     return 1;
   }
   // "-" is standard output (the one file of a form that writes one file), written in place as
@@ -69,7 +70,7 @@ int RunExport(const ConverterCommand& cmd, std::ostream& out, std::ostream& err)
           if (!named.ok) {
             firstLost = named;
           } else if (!cmd.quiet && !toStdout) {
-            out << path << '\n';
+            out << cli::TerminalSafe(path) << '\n';
           }
         };
         if (batch) {
@@ -88,7 +89,7 @@ int RunExport(const ConverterCommand& cmd, std::ostream& out, std::ostream& err)
   }
   if (!firstLost.ok) result = firstLost;
   if (!result.ok) {
-    err << "pellmire-export: " << result.path << ": " << result.reason << '\n';
+    err << FailureLine(result.path, result.reason) << '\n';
     return 1;
   }
   return 0;
