@@ -61,18 +61,34 @@ Problem ResolveThumbnail(CommandDraft& d) {
 Problem ResolveInfo(CommandDraft& d) {
   ConverterCommand& cmd = d.cmd;
   if (d.Has("--form") || !cmd.outDir.empty()) return "--info writes nothing: it takes no --form or --out-dir";
-  if (!cmd.filesFrom.empty() && !cmd.json) return "--files-from with --info needs --json";
-  if (!cmd.json && cmd.operands.size() != 1) return "--info takes one FILE.spr (or --json and many)";
-  if (cmd.json && cmd.operands.empty() && cmd.filesFrom.empty()) return "--info --json needs an input";
+  if (cmd.operands.empty() && cmd.filesFrom.empty()) return cmd.json ? "--info --json needs an input" : "--info needs an input";
   cmd.mode = ConverterMode::Info;
   return {};
+}
+
+// Without --form, the one-file form's output names it by its extension.
+Problem FormFromOutput(ConverterCommand& cmd) {
+  if (!cmd.outDir.empty() || cmd.operands.size() != 2) return "--form is missing";
+  const FormFromName found = FormForOutputName(cmd.operands[1]);
+  if (found.form) {
+    cmd.form = *found.form;
+    return {};
+  }
+  if (found.extension.empty()) return "--form is missing";
+  std::string list;
+  for (std::size_t i = 0; i < found.writing.size(); ++i) {
+    list += (i == 0 ? "" : i + 1 == found.writing.size() ? " or " : ", ") + found.writing[i];
+  }
+  if (found.writing.size() > 1) return "an output ending in " + found.extension + " may be any of " + list + ": give --form";
+  return "no form writes files ending in " + found.extension + ": give --form (the forms are " + FormNameList() + ")";
 }
 
 Problem ResolveExport(CommandDraft& d, bool noArguments) {
   ConverterCommand& cmd = d.cmd;
   if (cmd.json) return "--json applies to --info only";
   if (!d.Has("--form")) {
-    return noArguments ? "nothing to do: give --form FORM and the files (see --help)" : "--form is missing";
+    if (noArguments) return "nothing to do: give --form FORM and the files (see --help)";
+    if (Problem p = FormFromOutput(cmd)) return p;
   }
   const ExportFormInfo& form = FormInfo(cmd.form);
   if (d.Has("--frame") && form.scope != FormScope::OneFrame) {
@@ -89,6 +105,9 @@ Problem ResolveExport(CommandDraft& d, bool noArguments) {
   if (!cmd.filesFrom.empty() && cmd.outDir.empty()) return "--files-from needs --out-dir";
   if (!cmd.outDir.empty()) {
     if (cmd.operands.empty() && cmd.filesFrom.empty()) return "no input given";
+    for (const std::string& operand : cmd.operands) {
+      if (operand == "-") return "standard input (-) is one sprite for the one-file form; --out-dir takes files and folders";
+    }
     cmd.mode = ConverterMode::Batch;
     return {};
   }

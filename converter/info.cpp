@@ -8,11 +8,12 @@
 
 namespace pellmire::converter {
 
-int PrintSpriteInfo(const std::string& path, std::ostream& out, std::ostream& err, std::uint64_t maxDecoded) {
+int PrintSpriteInfo(const std::string& path, std::ostream& out, std::ostream& err, std::uint64_t maxDecoded,
+                    const std::string& shownAs) {
   SprHeader header;
   SprFrames frames;
   const OpenResult opened = OpenSpr(path, header, frames, OpenLimits{maxDecoded});
-  if (opened.outcome != OpenOutcome::Opened) err << FailureLine(path, opened.reason) << '\n';
+  if (opened.outcome != OpenOutcome::Opened) err << FailureLine(shownAs.empty() ? path : shownAs, opened.reason) << '\n';
   if (opened.outcome != OpenOutcome::Opened && opened.outcome != OpenOutcome::WrongSignature) return 1;
 
   out << "frames: " << header.Count << '\n';
@@ -24,6 +25,21 @@ int PrintSpriteInfo(const std::string& path, std::ostream& out, std::ostream& er
   }
   // A wrong signature opens as an empty sprite, shown as such, but the file is not one.
   return opened.outcome == OpenOutcome::Opened ? 0 : 1;
+}
+
+int PrintSpriteInfoMany(const InputList& inputs, std::ostream& out, std::ostream& err, std::uint64_t maxDecoded) {
+  int code = 0;
+  for (const InputProblem& p : inputs.problems) {
+    err << FailureLine(p.path, p.why) << '\n';
+    code = 1;
+  }
+  bool first = true;
+  for (const InputFile& input : inputs.files) {
+    out << (first ? "" : "\n") << cli::TerminalSafe(input.path) << ":\n";
+    first = false;
+    if (PrintSpriteInfo(input.path, out, err, maxDecoded) != 0) code = 1;
+  }
+  return code;
 }
 
 int PrintSpriteInfoJson(const InputList& inputs, std::ostream& out, std::ostream& err, std::uint64_t maxDecoded) {

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "converter/failure_line.h"
+#include "converter/standard_input.h"
 #include "sprite/streamed_sprite.h"
 #include "safefile/durable_batch.h"
 #include "codecs/gif/gif_encoder.h"
@@ -21,8 +22,23 @@ int RunExport(const ConverterCommand& cmd, std::ostream& out, std::ostream& err)
   const std::int32_t threads = std::max(1, cmd.threads);
   const std::string& input = cmd.Input();
   const std::string& output = cmd.Output();
+  // "-": standard input, read from a copy; the file on it, if it is one, is never an output.
+  std::string readFrom = input;
+  std::optional<FileIdentity> inputIdentity;
+  if (input == kStandardInputName) {
+    std::string why;
+    const std::optional<StandardInput> copy = CopyStandardInput(why);
+    if (!copy) {
+      err << FailureLine(input, why) << '\n';
+      return 1;
+    }
+    readFrom = copy->path;
+    inputIdentity = copy->identity;
+  } else {
+    inputIdentity = IdentityOf(input);
+  }
   OpenResult opened;
-  const auto sprite = StreamedSprite::Open(input, OpenLimits{cmd.maxDecoded}, opened, threads);
+  const auto sprite = StreamedSprite::Open(readFrom, OpenLimits{cmd.maxDecoded}, opened, threads);
   if (!sprite || opened.outcome != OpenOutcome::Opened) {
     err << FailureLine(input, opened.reason) << '\n';
     return 1;
@@ -43,7 +59,7 @@ int RunExport(const ConverterCommand& cmd, std::ostream& out, std::ostream& err)
   job.timing = cmd.timing;
   job.threads = threads;
   job.filesOnWorkers = true;
-  job.input = IdentityOf(input);
+  job.input = inputIdentity;
   // What an option makes (a scaled image, a sheet) is within the same budget as the frames.
   if (const std::string why = MadeBytesProblem(job, frames, cmd.maxDecoded); !why.empty()) {
     err << FailureLine(input, why) << '\n';

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 
 #include "codecs/thumbnail.h"
@@ -25,7 +26,7 @@ std::string Quoted(const std::string& value) { return "\"" + value + "\""; }
 Problem ApplyForm(CommandDraft& d, const std::string& value) {
   const auto form = ParseFormName(value);
   if (d.Count("--form") > 1) return "--form given twice";
-  if (!form) return "unknown form " + Quoted(value);
+  if (!form) return "unknown form " + Quoted(value) + "; the forms are " + FormNameList() + ", or 1 to 8";
   d.cmd.form = *form;
   return {};
 }
@@ -172,6 +173,34 @@ std::span<const cli::OptionRow> OptionRows() {
 
 std::string OptionNames(const Option& option) {
   return cli::OptionNames({option.name, option.shortName, option.value, option.help});
+}
+
+std::string FormNameList() {
+  std::string list;
+  for (const ExportFormInfo& f : kExportForms) list += (list.empty() ? "" : ", ") + std::string(f.name);
+  return list;
+}
+
+FormFromName FormForOutputName(const std::string& output) {
+  FormFromName found;
+  const std::size_t slash = output.rfind('/');
+  const std::string name = output.substr(slash == std::string::npos ? 0 : slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return found;
+  found.extension = name.substr(dot);
+  std::string lower = found.extension;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+  // A name stands for one frame in one file; when two single-frame forms write the extension,
+  // every form writing it is a candidate, for the problem to list.
+  std::vector<ExportForm> single;
+  for (const ExportFormInfo& f : kExportForms) {
+    if (lower != f.extension) continue;
+    found.writing.push_back(f.name);
+    if (f.scope == FormScope::OneFrame) single.push_back(f.form);
+  }
+  if (single.size() == 1) found.form = single.front();
+  return found;
 }
 
 std::optional<ExportForm> ParseFormName(const std::string& text) {

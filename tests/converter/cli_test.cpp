@@ -255,7 +255,9 @@ TEST_F(ConverterCli, EveryCoreWritesTheBytesOfOne) {
 TEST(ConverterManners, UsageErrorsAreOneLineAndAHint) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{}, "nothing to do: give --form FORM and the files (see --help)"},
-      {{"--form", "9", "a.spr", "b.gif"}, "unknown form \"9\""},
+      {{"--form", "9", "a.spr", "b.gif"},
+       "unknown form \"9\"; the forms are bmp, gif89a, gif87a, all-bmp, all-gif89a, all-gif87a, anim-transparent, "
+       "anim-opaque, png, all-png, sheet-png, webp, anim-webp, or 1 to 8"},
       {{"--form", "bmp", "a.spr"}, "give one input sprite and one output file, or --out-dir DIR and the inputs"},
       {{"--form", "bmp", "--bogus", "a.spr", "b"}, "unknown option --bogus"},
       {{"--form", "gif89a", "--scale", "2", "a.spr", "b"}, "--scale applies to the PNG forms only"},
@@ -263,7 +265,9 @@ TEST(ConverterManners, UsageErrorsAreOneLineAndAHint) {
       {{"--form", "all-gif89a", "a.spr", "-"}, "the form all-gif89a writes more than one file: it cannot go to standard output"},
       {{"--form", "bmp", "--files-from", "-"}, "--files-from needs --out-dir"},
       {{"--form", "bmp", "-j", "0", "--out-dir", "o", "a"}, "-j needs a number of jobs from 1, not \"0\""},
-      {{"--info", "a.spr", "b.spr"}, "--info takes one FILE.spr (or --json and many)"},
+      {{"--info"}, "--info needs an input"},
+      {{"--form", "bmp", "--out-dir", "o", "a.spr", "-"},
+       "standard input (-) is one sprite for the one-file form; --out-dir takes files and folders"},
   };
   for (const auto& [args, problem] : cases) {
     const auto run = RunConverter(args);
@@ -313,6 +317,58 @@ TEST(ConverterManners, InfoJsonIsOneObjectPerInput) {
                          "\"packed\": 2, \"stride\": 8}]}\n"
                          "{\"path\": \"" + dir.Path("t.spr") +
                          "\", \"error\": \"The file is 10 bytes long, shorter than the 1024-byte palette it must end with.\"}\n");
+}
+
+// "-" as INPUT is standard input, a pipe or a file: the same bytes as the file itself gives. A
+// file on standard input is still never an output.
+TEST(ConverterManners, StandardInputAsTheInput) {
+  TempDir dir;
+  const Bytes sprite = SpriteBytes(3, 5, 4);
+  WriteFileBytes(dir.Path("in.spr"), sprite);
+  const std::string piped(sprite.begin(), sprite.end());
+  for (const std::string out : {"f.bmp", "f.png", "f.webp"}) {
+    SCOPED_TRACE(out);
+    const auto fromFile = RunConverter({dir.Path("in.spr"), dir.Path("file-" + out)});
+    ASSERT_EQ(fromFile.code, 0) << fromFile.err;
+    const auto fromPipe = RunConverter({"-", dir.Path("pipe-" + out)}, piped);
+    ASSERT_EQ(fromPipe.code, 0) << fromPipe.err;
+    EXPECT_EQ(fromPipe.out, dir.Path("pipe-" + out) + "\n");
+    EXPECT_EQ(ReadFileBytes(dir.Path("pipe-" + out)), ReadFileBytes(dir.Path("file-" + out)));
+  }
+  auto run = RunConverter({"--form", "anim-opaque", "-", "-"}, piped);
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out, std::string(RunConverter({"--form", "anim-opaque", dir.Path("in.spr"), "-"}).out));
+  EXPECT_EQ(RunConverter({"--info", "-"}, piped).out, RunConverter({"--info", dir.Path("in.spr")}).out);
+
+  run = RunConverter({"-", dir.Path("bad.png")}, "not a sprite");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "pellmire-export: -: The file is 12 bytes long, shorter than the 1024-byte palette it must end with.\n");
+  const std::string shell = "exec " + std::string(PELLMIRE_EXPORT_EXE) + " --form bmp - " + dir.Path("in.spr") + " <" +
+                            dir.Path("in.spr") + " 2>" + dir.Path("err");
+  EXPECT_NE(std::system(shell.c_str()), 0);
+  EXPECT_EQ(ReadFileBytes(dir.Path("in.spr")), sprite);
+  const Bytes err = ReadFileBytes(dir.Path("err"));
+  EXPECT_EQ(std::string(err.begin(), err.end()),
+            "pellmire-export: " + dir.Path("in.spr") + ": it is the input file, which is never overwritten\n");
+}
+
+// --info with several inputs: each file's facts under its name, a blank line between; one file
+// alone prints as it always has.
+TEST_F(ConverterCli, InfoOfSeveralFilesAndFolders) {
+  Put(src_, "sub/bad.spr", Bytes(10, 0));
+  const auto one = RunConverter({"--info", src_.Path("a.spr")});
+  ASSERT_EQ(one.code, 0);
+  EXPECT_TRUE(one.out.starts_with("frames: 2\npalette: yes\nframe 1: 3x2 packed")) << one.out;
+  const auto single = RunConverter({"--info", loose_.Path("single.spr")});
+  const auto many = RunConverter({"--info", src_.Path("sub"), loose_.Path("single.spr"), loose_.Path("gone.spr")});
+  EXPECT_EQ(many.code, 1);
+  const auto block = [](const std::string& path) { return RunConverter({"--info", path}).out; };
+  EXPECT_EQ(many.out, src_.Path("sub/B.SPR") + ":\n" + block(src_.Path("sub/B.SPR")) + "\n" + src_.Path("sub/bad.spr") +
+                          ":\n\n" + src_.Path("sub/deeper/c.spr") + ":\n" + block(src_.Path("sub/deeper/c.spr")) + "\n" +
+                          loose_.Path("single.spr") + ":\n" + single.out);
+  EXPECT_EQ(many.err, "pellmire-export: " + loose_.Path("gone.spr") + ": No such file or directory\npellmire-export: " +
+                          src_.Path("sub/bad.spr") +
+                          ": The file is 10 bytes long, shorter than the 1024-byte palette it must end with.\n");
 }
 
 // The progress line is drawn on a terminal only, and cleared at the end.
