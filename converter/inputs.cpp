@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <new>
+#include <optional>
 #include <ostream>
 #include <system_error>
 
@@ -94,7 +95,7 @@ bool ReadList(const std::string& list, std::string& text, std::string& why) {
 bool GatherInputs(const ConverterCommand& cmd, InputList& list, std::ostream& err) {
   std::string reading;  // the list being read, for the message when memory runs out
   try {
-    std::vector<std::string> paths = cmd.operands;
+    std::vector<std::string> paths;
     for (const std::string& name : cmd.filesFrom) {
       reading = name;
       std::string text, why;
@@ -106,7 +107,8 @@ bool GatherInputs(const ConverterCommand& cmd, InputList& list, std::ostream& er
       paths.insert(paths.end(), more.begin(), more.end());
     }
     reading.clear();
-    CollectInputs(paths, list);
+    CollectInputs(cmd.operands, list);
+    CollectListed(paths, list);
   } catch (const std::bad_alloc&) {
     // A list without end (--files-from /dev/zero) fills the memory: a message, not an abort.
     err << (reading.empty() ? std::string("pellmire-export: the inputs: Not enough memory") : FailureLine(reading, "Not enough memory")) << '\n';
@@ -134,6 +136,34 @@ void CollectInputs(const std::vector<std::string>& operands, InputList& list) {
     } else {
       list.files.push_back({operand, NameOf(operand)});
     }
+  }
+}
+
+std::optional<std::string> KeptPath(const std::string& listed) {
+  fs::path kept = fs::path(listed).lexically_normal();
+  if (kept.is_absolute()) kept = kept.relative_path();
+  const std::string text = kept.string();
+  if (text == "." || text == "./") return std::string();
+  if (text == ".." || text.starts_with("../")) return std::nullopt;
+  return text;
+}
+
+void CollectListed(const std::vector<std::string>& listed, InputList& list) {
+  for (const std::string& path : listed) {
+    const std::optional<std::string> kept = KeptPath(path);
+    if (!kept) {
+      list.problems.push_back({path, "the path climbs out of its folder with .., so it has no place below --out-dir"});
+      continue;
+    }
+    InputList found;
+    CollectInputs({path}, found);
+    std::error_code ec;
+    const bool folder = fs::is_directory(path, ec);
+    for (InputFile& f : found.files) {
+      f.relative = folder ? (fs::path(*kept) / f.relative).lexically_normal().string() : *kept;
+      list.files.push_back(std::move(f));
+    }
+    list.problems.insert(list.problems.end(), found.problems.begin(), found.problems.end());
   }
 }
 

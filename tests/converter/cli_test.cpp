@@ -210,7 +210,10 @@ TEST_F(ConverterCli, FilesFromListsByLineAndByNul) {
   WriteFileBytes(out_.Path("list"), Bytes(lines.begin(), lines.end()));
   auto run = RunConverter({"--form", "bmp", "--out-dir", out_.Path("o"), "--files-from", out_.Path("list")});
   ASSERT_EQ(run.code, 0) << run.err;
-  EXPECT_EQ(FilesUnder(out_.Path("o")), (std::vector<std::string>{"B.bmp", "a.bmp"}));
+  // Absolute paths keep their place below /.
+  const std::string src = src_.dir().relative_path().string();
+  const std::string loose = loose_.dir().relative_path().string();
+  EXPECT_EQ(FilesUnder(out_.Path("o")), (std::vector<std::string>{src + "/a.bmp", src + "/sub/B.bmp"}));
 
   std::string nul = src_.Path("sub/deeper/c.spr");
   nul += '\0';
@@ -218,7 +221,30 @@ TEST_F(ConverterCli, FilesFromListsByLineAndByNul) {
   nul += '\0';
   run = RunConverter({"--form", "bmp", "--out-dir", out_.Path("n"), "--files-from", "-", "-0"}, nul);
   ASSERT_EQ(run.code, 0) << run.err;
-  EXPECT_EQ(FilesUnder(out_.Path("n")), (std::vector<std::string>{"c.bmp", "single.bmp"}));
+  EXPECT_EQ(FilesUnder(out_.Path("n")), (std::vector<std::string>{src + "/sub/deeper/c.bmp", loose + "/single.bmp"}));
+}
+
+// Listed paths are kept below the output folder, as rsync --files-from keeps them: two inputs
+// of one name in two folders no longer collide, a listed folder's files go below its path, and a
+// path that climbs out with .. fails alone.
+TEST_F(ConverterCli, FilesFromKeepsEachListedPath) {
+  Put(src_, "a/walk.spr", SpriteBytes(2, 3, 3, 5));
+  Put(src_, "b/walk.spr", SpriteBytes(1, 4, 2, 6));
+  const std::string list = "a/walk.spr\n./b//walk.spr\nsub\nsub/../a.spr\n../up.spr\n";
+  WriteFileBytes(src_.Path("list"), Bytes(list.begin(), list.end()));
+  const std::string shell = "cd " + src_.dir().string() + " && exec " + PELLMIRE_EXPORT_EXE +
+                            " --form all-gif89a --out-dir " + out_.Path("o") + " --files-from list 2>" + out_.Path("err");
+  EXPECT_NE(std::system(shell.c_str()), 0);  // ../up.spr fails
+  EXPECT_EQ(FilesUnder(out_.Path("o")), (std::vector<std::string>{"a-01.gif", "a-02.gif", "a/walk-01.gif", "a/walk-02.gif",
+                                                                  "b/walk-01.gif", "sub/B-01.gif", "sub/B-02.gif",
+                                                                  "sub/B-03.gif", "sub/deeper/c-01.gif"}));
+  EXPECT_EQ(ReadFileBytes(out_.Path("o/b/walk-01.gif")),
+            (RunConverter({"--form", "gif89a", src_.Path("b/walk.spr"), out_.Path("ref.gif")}), ReadFileBytes(out_.Path("ref.gif"))));
+  const Bytes err = ReadFileBytes(out_.Path("err"));
+  EXPECT_EQ(std::string(err.begin(), err.end()),
+            "pellmire-export: ../up.spr: the path climbs out of its folder with .., so it has no place below --out-dir\n"
+            "5 files converted, 1 failed\n");
+  EXPECT_FALSE(fs::exists(src_.dir().parent_path() / "up.gif"));
 }
 
 // Every core gives the bytes of one: a sprite across the image count's wrap at 512, and many
