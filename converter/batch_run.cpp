@@ -92,6 +92,7 @@ std::string ConvertOne(const InputFile& input, const ConverterCommand& cmd, std:
   job.png = cmd.png;
   job.compact = cmd.compact;
   job.timing = cmd.timing;
+  job.maxSheet = cmd.maxSheet;
   job.threads = threads;
   job.filesOnWorkers = true;
   job.batch = &batch;

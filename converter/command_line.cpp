@@ -1,6 +1,7 @@
 #include "converter/command_line.h"
 
 #include <ostream>
+#include <string_view>
 
 #include "converter/options.h"
 #include "converter/usage.h"
@@ -41,9 +42,12 @@ bool IsAnimation(ExportForm form) {
 Problem CheckTiming(const CommandDraft& d) {
   for (const char* name : {"--delay", "--fps", "--loop"}) {
     if (d.Count(name) > 1) return std::string(name) + " given twice";
-    if (d.Has(name) && !IsAnimation(d.cmd.form)) {
-      return std::string(name) + " applies to the animations anim-transparent, anim-opaque and anim-webp only";
-    }
+    if (!d.Has(name) || IsAnimation(d.cmd.form)) continue;
+    // The sheet's frame list gives each frame's delay; a sheet does not loop.
+    const bool pace = std::string_view(name) != "--loop";
+    if (pace && d.cmd.form == ExportForm::SheetPng) continue;
+    return std::string(name) + " applies to the animations anim-transparent, anim-opaque and anim-webp" +
+           (pace ? " and to sheet-png's frame list only" : " only");
   }
   if (d.Has("--delay") && d.Has("--fps")) return "--delay and --fps both set the pace: give one";
   return {};
@@ -100,6 +104,7 @@ Problem ResolveExport(CommandDraft& d, bool noArguments) {
     return "--opaque applies to the PNG and WebP forms only";
   }
   if (cmd.compact && !IsGifForm(cmd.form)) return "--compact applies to the GIF forms only";
+  if (d.Has("--max-sheet") && cmd.form != ExportForm::SheetPng) return "--max-sheet applies to the form sheet-png only";
   if (Problem p = CheckTiming(d)) return p;
   if (cmd.nulSeparated && cmd.filesFrom.empty()) return "-0 applies to --files-from only";
   if (!cmd.filesFrom.empty() && cmd.outDir.empty()) return "--files-from needs --out-dir";

@@ -57,6 +57,7 @@ int RunExport(const ConverterCommand& cmd, std::ostream& out, std::ostream& err)
   job.png = cmd.png;
   job.compact = cmd.compact;
   job.timing = cmd.timing;
+  job.maxSheet = cmd.maxSheet;
   job.threads = threads;
   job.filesOnWorkers = true;
   job.input = inputIdentity;

@@ -92,6 +92,11 @@ Problem ApplyLoop(CommandDraft& d, const std::string& value) {
   return NumberIn(value, "--loop", 0, kMaxLoop, d.cmd.timing.loop);
 }
 
+Problem ApplyMaxSheet(CommandDraft& d, const std::string& value) {
+  if (d.Count("--max-sheet") > 1) return "--max-sheet given twice";
+  return NumberIn(value, "--max-sheet", 1, 1000000, d.cmd.maxSheet);
+}
+
 Problem ApplyMaxDecoded(CommandDraft& d, const std::string& value) {
   const auto size = ParseByteSize(value);
   if (!size) return "--max-decoded needs a size such as 1G or 512M, not " + Quoted(value);
@@ -130,7 +135,10 @@ const std::array kOptions = {
            "many inputs: INPUT at R (its path in the folder it was found in, or its\n"
            "name) goes to DIR/R less .spr, plus .bmp/.gif/.png, -01.gif ... or .gif",
            ApplyOutDir},
-    Option{"--files-from", 0, "FILE", "read inputs from FILE (- for standard input), one a line", ApplyFilesFrom},
+    Option{"--files-from", 0, "FILE",
+           "read inputs from FILE (- for standard input), one a line; each is\n"
+           "written at its listed path below DIR (/x/y.spr at DIR/x/y...)",
+           ApplyFilesFrom},
     Option{"-0", '0', "", "the --files-from lists are separated by NUL characters (find -print0)",
            Set<&ConverterCommand::nulSeparated>},
     Option{"--jobs", 'j', "N", "convert with N threads (default: the CPUs available)", ApplyJobs},
@@ -141,6 +149,12 @@ const std::array kOptions = {
     Option{"--delay", 0, "CS", "animations: each frame shows CS hundredths of a second (default 100)", ApplyDelay},
     Option{"--fps", 0, "N", "animations: N frames a second, 1 to 100, instead of --delay", ApplyFps},
     Option{"--loop", 0, "N", "animations: play N times in all, 0 forever (default 0)", ApplyLoop},
+    Option{"--max-sheet", 0, "PIXELS",
+           "sheet-png: a sheet larger than PIXELS on a side is split into pages\n"
+           "NAME-01.png, NAME-02.png, ..., all listed in NAME.json",
+           ApplyMaxSheet},
+    Option{"--update", 'u', "", "convert an input only when a file it writes is missing or older than it",
+           Set<&ConverterCommand::update>},
     Option{"--max-decoded", 0, "SIZE",
            "refuse a sprite whose frames would take more than SIZE bytes of memory\n"
            "(units K, M, G of 1024; default 1G); it also bounds what an export writes",
