@@ -119,6 +119,9 @@ Problem ResolveExport(CommandDraft& d, bool noArguments) {
   if (cmd.operands.size() != 2 || cmd.operands[0].empty() || cmd.operands[1].empty()) {
     return "give one input sprite and one output file, or --out-dir DIR and the inputs";
   }
+  if (cmd.update && (cmd.operands[0] == "-" || cmd.operands[1] == "-")) {
+    return "--update compares the files' times: it takes no - for standard input or output";
+  }
   if (cmd.operands[1] == "-" && form.scope != FormScope::OneFrame && !IsAnimation(cmd.form)) {
     return std::string("the form ") + form.name + " writes more than one file: it cannot go to standard output";
   }

@@ -7,10 +7,12 @@
 
 #include "converter/failure_line.h"
 #include "converter/standard_input.h"
+#include "converter/up_to_date.h"
 #include "sprite/streamed_sprite.h"
 #include "safefile/durable_batch.h"
 #include "codecs/gif/gif_encoder.h"
 #include "export/export_budget.h"
+#include "export/export_files.h"
 #include "export/write_export.h"
 #include "safefile/file_identity.h"
 #include "safefile/replacing_file.h"
@@ -22,6 +24,16 @@ int RunExport(const ConverterCommand& cmd, std::ostream& out, std::ostream& err)
   const std::int32_t threads = std::max(1, cmd.threads);
   const std::string& input = cmd.Input();
   const std::string& output = cmd.Output();
+  // --update: nothing to do when the files are there and not older than the input.
+  bool compared = false;
+  if (cmd.update) {
+    ExportJob byPath{cmd.form, output, cmd.frame, 0};
+    byPath.maxSheet = cmd.maxSheet;
+    if (const auto files = ExportFilesByPath(byPath)) {
+      if (UpToDate(input, *files)) return 0;
+      compared = true;
+    }
+  }
   // "-": standard input, read from a copy; the file on it, if it is one, is never an output.
   std::string readFrom = input;
   std::optional<FileIdentity> inputIdentity;
@@ -61,6 +73,10 @@ int RunExport(const ConverterCommand& cmd, std::ostream& out, std::ostream& err)
   job.threads = threads;
   job.filesOnWorkers = true;
   job.input = inputIdentity;
+  if (cmd.update && !compared) {
+    std::string why;
+    if (UpToDate(input, ExportFiles(job, frames, why))) return 0;
+  }
   // What an option makes (a scaled image, a sheet) is within the same budget as the frames.
   if (const std::string why = MadeBytesProblem(job, frames, cmd.maxDecoded); !why.empty()) {
     err << FailureLine(input, why) << '\n';

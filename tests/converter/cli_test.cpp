@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -292,6 +293,7 @@ TEST(ConverterManners, UsageErrorsAreOneLineAndAHint) {
       {{"--form", "bmp", "--files-from", "-"}, "--files-from needs --out-dir"},
       {{"--form", "bmp", "-j", "0", "--out-dir", "o", "a"}, "-j needs a number of jobs from 1, not \"0\""},
       {{"--info"}, "--info needs an input"},
+      {{"-u", "--form", "bmp", "-", "out.bmp"}, "--update compares the files' times: it takes no - for standard input or output"},
       {{"--form", "bmp", "--out-dir", "o", "a.spr", "-"},
        "standard input (-) is one sprite for the one-file form; --out-dir takes files and folders"},
   };
@@ -395,6 +397,80 @@ TEST_F(ConverterCli, InfoOfSeveralFilesAndFolders) {
   EXPECT_EQ(many.err, "pellmire-export: " + loose_.Path("gone.spr") + ": No such file or directory\npellmire-export: " +
                           src_.Path("sub/bad.spr") +
                           ": The file is 10 bytes long, shorter than the 1024-byte palette it must end with.\n");
+}
+
+// --update converts an input only when a file it would write is missing or older than it (as
+// cp -u and make decide): a table of inputs in one run, their files set up before it.
+TEST(ConverterUpdate, SkipsExactlyTheInputsWhoseFilesAreAllUpToDate) {
+  enum Age { Missing, Older, Same, Newer };
+  struct Case {
+    std::string name;
+    std::string form;
+    std::vector<std::pair<std::string, Age>> files;  // under the output folder: the files before the run
+    bool converted;
+  };
+  const std::vector<Case> cases = {
+      {"missing", "all-gif89a", {}, true},
+      {"older", "all-gif89a", {{"-01.gif", Newer}, {"-02.gif", Older}, {"-03.gif", Newer}}, true},
+      {"newer", "all-gif89a", {{"-01.gif", Newer}, {"-02.gif", Newer}, {"-03.gif", Newer}}, false},
+      {"same time", "all-gif89a", {{"-01.gif", Same}, {"-02.gif", Same}, {"-03.gif", Same}}, false},
+      {"one numbered file missing", "all-gif89a", {{"-01.gif", Newer}, {"-03.gif", Newer}}, true},
+      {"one file, newer", "anim-opaque", {{".gif", Newer}}, false},
+      {"one file, older", "anim-opaque", {{".gif", Older}}, true},
+      {"sheet, both newer", "sheet-png", {{".png", Newer}, {".json", Newer}}, false},
+      {"sheet, its JSON missing", "sheet-png", {{".png", Newer}}, true},
+      {"sheet pages, one older", "sheet-png --max-sheet 8", {{"-01.png", Newer}, {"-02.png", Older}, {".json", Newer}}, true},
+      {"sheet pages, all newer", "sheet-png --max-sheet 8", {{"-01.png", Newer}, {"-02.png", Newer}, {".json", Newer}}, false},
+  };
+  const Bytes sprite = SpriteBytes(3, 4, 5);
+  const Bytes old = {'o', 'l', 'd'};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir src, out;
+    WriteFileBytes(src.Path("s.spr"), sprite);
+    const auto inputTime = fs::last_write_time(src.Path("s.spr"));
+    for (const auto& [suffix, age] : c.files) {
+      WriteFileBytes(out.Path("s" + suffix), old);
+      const auto shift = age == Older ? -std::chrono::seconds(5) : age == Newer ? std::chrono::seconds(5) : std::chrono::seconds(0);
+      fs::last_write_time(out.Path("s" + suffix), inputTime + shift);
+    }
+    std::vector<std::string> args = {"--update", "--out-dir", out.dir().string(), src.Path("s.spr"), "--form"};
+    for (std::size_t at = 0, end; at < c.form.size(); at = end + 1) {
+      end = std::min(c.form.find(' ', at), c.form.size());
+      args.push_back(c.form.substr(at, end - at));
+    }
+    const auto run = RunConverter(args);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, c.converted ? "1 file converted, 0 up to date, 0 failed\n" : "0 files converted, 1 up to date, 0 failed\n");
+    for (const auto& [suffix, age] : c.files) {
+      EXPECT_EQ(ReadFileBytes(out.Path("s" + suffix)) == old, !c.converted) << suffix;
+    }
+  }
+}
+
+// Without --update the closing line is as it always was; with it in the one-file form, files up to
+// date are left alone, silently.
+TEST(ConverterUpdate, OneFileFormAndTheCountsOfAMixedRun) {
+  TempDir src, out;
+  for (const std::string name : {"a.spr", "b.spr", "c.spr"}) WriteFileBytes(src.Path(name), SpriteBytes(2, 3, 3));
+  WriteFileBytes(src.Path("bad.spr"), Bytes(10, 0));
+  auto run = RunConverter({"--form", "gif89a", "--out-dir", out.Path("o"), src.dir().string()});
+  EXPECT_EQ(run.err.substr(run.err.find('\n') + 1), "3 files converted, 1 failed\n");
+  fs::remove(out.Path("o/b.gif"));
+  run = RunConverter({"-u", "--form", "gif89a", "--out-dir", out.Path("o"), src.dir().string()});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_TRUE(run.err.ends_with("\n1 file converted, 2 up to date, 1 failed\n")) << run.err;
+
+  const Bytes kept = ReadFileBytes(out.Path("o/a.gif"));
+  run = RunConverter({"-u", src.Path("a.spr"), out.Path("o/a.gif"), "--form", "gif89a"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out + run.err, "");
+  fs::last_write_time(out.Path("o/a.gif"), fs::last_write_time(src.Path("a.spr")) - std::chrono::seconds(5));
+  run = RunConverter({"-u", src.Path("a.spr"), out.Path("o/a.gif"), "--form", "gif89a"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, out.Path("o/a.gif") + "\n");
+  EXPECT_GE(fs::last_write_time(out.Path("o/a.gif")), fs::last_write_time(src.Path("a.spr")));
+  EXPECT_EQ(ReadFileBytes(out.Path("o/a.gif")), kept);
 }
 
 // The progress line is drawn on a terminal only, and cleared at the end.
