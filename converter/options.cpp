@@ -147,7 +147,10 @@ const std::array kOptions = {
     Option{"--compact", 0, "", "GIF forms: the same pictures in far fewer bytes (standard LZW, the\n"
            "colours used, animations as the rectangles that change)", Set<&ConverterCommand::compact>},
     Option{"--delay", 0, "CS", "animations: each frame shows CS hundredths of a second (default 100)", ApplyDelay},
-    Option{"--fps", 0, "N", "animations: N frames a second, 1 to 100, instead of --delay", ApplyFps},
+    Option{"--fps", 0, "N",
+           "animations: N frames a second, 1 to 100, instead of --delay (both also\n"
+           "give the frames' durations in sheet-png's JSON)",
+           ApplyFps},
     Option{"--loop", 0, "N", "animations: play N times in all, 0 forever (default 0)", ApplyLoop},
     Option{"--max-sheet", 0, "PIXELS",
            "sheet-png: a sheet larger than PIXELS on a side is split into pages\n"
