@@ -41,6 +41,7 @@ void SearchFolder(const std::string& folder, InputList& list) {
     list.problems.push_back({folder, ec.message()});
     return;
   }
+  const std::size_t prefix = folder.size() + (folder.ends_with('/') ? 0 : 1);
   for (const fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
     if (ec) break;
     const fs::directory_entry& entry = *it;
@@ -59,9 +60,12 @@ void SearchFolder(const std::string& folder, InputList& list) {
       }
       continue;
     }
-    if (!HasSprEnding(entry.path().filename().string())) continue;
-    std::string path = entry.path().string();
-    found.push_back({path, entry.path().lexically_relative(folder).string()});
+    // The iterator's paths are the folder's as given, then the names below it: R is what follows
+    // that prefix, found without splitting the path (a run over an unchanged folder, --update,
+    // is mostly this search).
+    const std::string& path = entry.path().native();
+    if (!HasSprEnding(path)) continue;
+    found.push_back({path, path.substr(std::min(prefix, path.size()))});
   }
   if (ec) list.problems.push_back({folder, ec.message()});
   std::sort(found.begin(), found.end(), [](const InputFile& a, const InputFile& b) { return a.relative < b.relative; });
@@ -88,6 +92,13 @@ bool ReadList(const std::string& list, std::string& text, std::string& why) {
   if (!ok) why = std::strerror(errno);
   if (fd > STDIN_FILENO) ::close(fd);
   return ok;
+}
+
+// Whether a path has a "." or ".." component or a doubled slash, which lexically_normal would
+// change; most output paths have none, and skip its cost.
+bool MayNeedNormalForm(const std::string& path) {
+  return path.find("//") != std::string::npos || path.find("/.") != std::string::npos || path.starts_with("./") ||
+         path.starts_with("../") || path == "." || path == "..";
 }
 
 }  // namespace
@@ -194,7 +205,8 @@ std::vector<std::string> FindCollisions(const std::vector<InputFile>& files, con
   std::map<std::string, const InputFile*> seen;
   std::vector<std::string> lines;
   for (const InputFile& f : files) {
-    std::string out = fs::path(OutputPathFor(outDir, f, form)).lexically_normal().string();
+    std::string out = OutputPathFor(outDir, f, form);
+    if (MayNeedNormalForm(out)) out = fs::path(out).lexically_normal().string();
     if (form.scope == FormScope::EveryFrame) out = BatchFileName(out, 1, form.extension);
     const auto [it, fresh] = seen.emplace(out, &f);
     if (!fresh) lines.push_back(cli::TerminalSafe(it->second->path) + " and " + cli::TerminalSafe(f.path) + " would both write " +
