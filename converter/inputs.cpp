@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "converter/failure_line.h"
+#include "converter/folder_search.h"
 #include "export/batch_file_name.h"
 
 namespace pellmire::converter {
@@ -31,45 +32,6 @@ std::string NameOf(const std::string& path) {
 
 std::string WithoutSprEnding(const std::string& relative) {
   return HasSprEnding(NameOf(relative)) ? relative.substr(0, relative.size() - 4) : relative;
-}
-
-void SearchFolder(const std::string& folder, InputList& list) {
-  std::vector<InputFile> found;
-  std::error_code ec;
-  fs::recursive_directory_iterator it(folder, fs::directory_options::none, ec);
-  if (ec) {
-    list.problems.push_back({folder, ec.message()});
-    return;
-  }
-  const std::size_t prefix = folder.size() + (folder.ends_with('/') ? 0 : 1);
-  for (const fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
-    if (ec) break;
-    const fs::directory_entry& entry = *it;
-    std::error_code kind;
-    if (entry.is_directory(kind)) {
-      // A folder that cannot be entered would end the whole search (the iterator gives up at
-      // the first): it fails alone, by its own path, and the search goes on beside it.
-      if (it.recursion_pending() && !entry.is_symlink(kind)) {
-        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) {
-          list.problems.push_back({entry.path().string(), std::strerror(errno)});
-          it.disable_recursion_pending();
-        } else {
-          ::close(fd);
-        }
-      }
-      continue;
-    }
-    // The iterator's paths are the folder's as given, then the names below it: R is what follows
-    // that prefix, found without splitting the path (a run over an unchanged folder, --update,
-    // is mostly this search).
-    const std::string& path = entry.path().native();
-    if (!HasSprEnding(path)) continue;
-    found.push_back({path, path.substr(std::min(prefix, path.size()))});
-  }
-  if (ec) list.problems.push_back({folder, ec.message()});
-  std::sort(found.begin(), found.end(), [](const InputFile& a, const InputFile& b) { return a.relative < b.relative; });
-  list.files.insert(list.files.end(), found.begin(), found.end());
 }
 
 // The whole of a list: false, with the reason in `why`, when it cannot be read.
@@ -118,8 +80,8 @@ bool GatherInputs(const ConverterCommand& cmd, InputList& list, std::ostream& er
       paths.insert(paths.end(), more.begin(), more.end());
     }
     reading.clear();
-    CollectInputs(cmd.operands, list);
-    CollectListed(paths, list);
+    CollectInputs(cmd.operands, list, cmd.threads);
+    CollectListed(paths, list, cmd.threads);
   } catch (const std::bad_alloc&) {
     // A list without end (--files-from /dev/zero) fills the memory: a message, not an abort.
     err << (reading.empty() ? std::string("pellmire-export: the inputs: Not enough memory") : FailureLine(reading, "Not enough memory")) << '\n';
@@ -136,12 +98,12 @@ bool HasSprEnding(const std::string& name) {
   return end == ".spr";
 }
 
-void CollectInputs(const std::vector<std::string>& operands, InputList& list) {
+void CollectInputs(const std::vector<std::string>& operands, InputList& list, std::int32_t threads) {
   for (const std::string& operand : operands) {
     std::error_code ec;
     const fs::file_status status = fs::status(operand, ec);
     if (fs::is_directory(status)) {
-      SearchFolder(operand, list);
+      SearchFolderTree(operand, threads, list);
     } else if (!fs::exists(status)) {
       list.problems.push_back({operand, ec ? ec.message() : "No such file or directory"});
     } else {
@@ -159,7 +121,7 @@ std::optional<std::string> KeptPath(const std::string& listed) {
   return text;
 }
 
-void CollectListed(const std::vector<std::string>& listed, InputList& list) {
+void CollectListed(const std::vector<std::string>& listed, InputList& list, std::int32_t threads) {
   for (const std::string& path : listed) {
     const std::optional<std::string> kept = KeptPath(path);
     if (!kept) {
@@ -167,7 +129,7 @@ void CollectListed(const std::vector<std::string>& listed, InputList& list) {
       continue;
     }
     InputList found;
-    CollectInputs({path}, found);
+    CollectInputs({path}, found, threads);
     std::error_code ec;
     const bool folder = fs::is_directory(path, ec);
     for (InputFile& f : found.files) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,9 +34,10 @@ struct InputList {
 bool HasSprEnding(const std::string& name);
 
 // Each operand is a file (taken whatever its name) or a folder, searched recursively for files
-// whose name ends in .spr, in name order. Symbolic links to files are followed, links to
-// folders are not (a link loop cannot trap the search).
-void CollectInputs(const std::vector<std::string>& operands, InputList& list);
+// whose name ends in .spr, in name order (on up to `threads` threads, folder_search.h).
+// Symbolic links to files are followed, links to folders are not (a link loop cannot trap the
+// search).
+void CollectInputs(const std::vector<std::string>& operands, InputList& list, std::int32_t threads = 1);
 
 // The command's operands, then the paths of every --files-from list, collected as above. False
 // when a list cannot be read (memory that runs out while a list is read, --files-from /dev/zero,
@@ -51,7 +53,7 @@ std::optional<std::string> KeptPath(const std::string& listed);
 // The listed paths collected as CollectInputs does, each file at its kept path (a listed
 // folder's files at the folder's kept path and their path in it); a path that has no kept path
 // is a problem of its own.
-void CollectListed(const std::vector<std::string>& listed, InputList& list);
+void CollectListed(const std::vector<std::string>& listed, InputList& list, std::int32_t threads = 1);
 
 // Splits a --files-from list: one path a line (a carriage return before the newline is dropped,
 // empty lines are skipped), or NUL-separated.
