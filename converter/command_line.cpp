@@ -65,6 +65,9 @@ Problem ResolveThumbnail(CommandDraft& d) {
 Problem ResolveInfo(CommandDraft& d) {
   ConverterCommand& cmd = d.cmd;
   if (d.Has("--form") || !cmd.outDir.empty()) return "--info writes nothing: it takes no --form or --out-dir";
+  for (const char* name : {"--update", "--max-sheet"}) {
+    if (d.Has(name)) return std::string("--info writes nothing: it takes no ") + name;
+  }
   if (cmd.operands.empty() && cmd.filesFrom.empty()) return cmd.json ? "--info --json needs an input" : "--info needs an input";
   cmd.mode = ConverterMode::Info;
   return {};

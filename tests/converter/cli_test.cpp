@@ -474,6 +474,28 @@ TEST(ConverterUpdate, OneFileFormAndTheCountsOfAMixedRun) {
   EXPECT_EQ(ReadFileBytes(out.Path("o/a.gif")), kept);
 }
 
+// A name that could forge a line or send an escape sequence is printed quoted, in the failure
+// lines of a many-input run and in the one-file form's list of files written.
+TEST(ConverterManners, NamesThatCouldFoolATerminalArePrintedQuoted) {
+  TempDir dir;
+  const std::string forged = "a\npellmire-export: all good\x1b[2J.spr";
+  const std::string forgedShown = "a'$'\\n''pellmire-export: all good'$'\\033''[2J.spr'";
+  fs::create_directories(dir.Path("in"));
+  WriteFileBytes(dir.Path("in/" + forged), Bytes(10, 0));
+  WriteFileBytes(dir.Path("in/plain.spr"), SpriteBytes(1, 2, 2));
+  auto run = RunConverter({"--form", "gif89a", "--out-dir", dir.Path("o"), dir.Path("in")});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "pellmire-export: '" + dir.Path("in/") + forgedShown +
+                         ": The file is 10 bytes long, shorter than the 1024-byte palette it must end with.\n"
+                         "1 file converted, 1 failed\n");
+
+  const std::string out = dir.Path("x\ty\x1b]0;title\x07.png");
+  run = RunConverter({dir.Path("in/plain.spr"), out});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out, "'" + dir.Path("x") + "'$'\\t''y'$'\\033'']0;title'$'\\a''.png'\n");
+  EXPECT_TRUE(fs::exists(out));
+}
+
 // The progress line is drawn on a terminal only, and cleared at the end.
 TEST_F(ConverterCli, ProgressOnlyOnATerminal) {
   const std::vector<std::string> args = {"--form", "bmp", "--out-dir", out_.Path("t"), src_.dir().string()};
