@@ -5,9 +5,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "codecs/png/sheet_pages.h"
-
 #include "codecs/png/png_encoder.h"
+#include "codecs/png/sheet_pages.h"
 #include "safefile/replacing_file.h"
 
 namespace pellmire {
@@ -40,16 +39,25 @@ std::string SheetPagePath(const std::string& sheetPath, std::int32_t page, std::
   return stem + number;
 }
 
+namespace {
+
+// The sheet's files for `pages` pages: the sheet (or its pages), then the JSON.
+std::vector<std::string> FilesOfPages(const std::string& path, std::size_t pages) {
+  std::vector<std::string> files;
+  const auto n = static_cast<std::int32_t>(pages);
+  for (std::int32_t p = 1; p <= n; ++p) files.push_back(n == 1 ? path : SheetPagePath(path, p, n));
+  files.push_back(SheetJsonPath(path));
+  return files;
+}
+
+}  // namespace
+
 std::vector<std::string> SheetFiles(const FrameSource& frames, std::int32_t count, const SheetOptions& options,
                                     const std::string& path, std::string& why) {
   const std::int32_t scale = std::clamp(options.png.scale, 1, kMaxPngScale);
   const std::vector<SheetLayout> pages = LayOutSheetPages(frames, count, scale, options.maxSide, why);
   if (pages.empty()) return {};
-  std::vector<std::string> files;
-  const auto n = static_cast<std::int32_t>(pages.size());
-  for (std::int32_t p = 1; p <= n; ++p) files.push_back(n == 1 ? path : SheetPagePath(path, p, n));
-  files.push_back(SheetJsonPath(path));
-  return files;
+  return FilesOfPages(path, pages.size());
 }
 
 WriteResult SaveSheet(const SprHeader& header, const FrameSource& frames, std::int32_t count, const SheetOptions& options,
@@ -59,7 +67,7 @@ WriteResult SaveSheet(const SprHeader& header, const FrameSource& frames, std::i
   std::string why;
   const std::vector<SheetLayout> pages = LayOutSheetPages(frames, count, scale, options.maxSide, why);
   if (pages.empty()) return WriteResult::Failure(path, why);
-  const std::vector<std::string> files = SheetFiles(frames, count, options, path, why);
+  const std::vector<std::string> files = FilesOfPages(path, pages.size());
   const std::string& jsonPath = files.back();
 
   // The sheet (or its pages) and the JSON are one set: every file is written out to its
