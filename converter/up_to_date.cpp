@@ -6,12 +6,7 @@ namespace pellmire::converter {
 
 namespace {
 
-bool ModifiedAt(const std::string& path, timespec& at) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  at = st.st_mtim;
-  return true;
-}
+bool Look(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode); }
 
 bool Earlier(const timespec& a, const timespec& b) {
   return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
@@ -20,11 +15,13 @@ bool Earlier(const timespec& a, const timespec& b) {
 }  // namespace
 
 bool UpToDate(const std::string& input, const std::vector<std::string>& outputs) {
-  timespec in{};
-  if (outputs.empty() || !ModifiedAt(input, in)) return false;
+  struct stat in {};
+  if (outputs.empty() || !Look(input, in)) return false;
   for (const std::string& output : outputs) {
-    timespec out{};
-    if (!ModifiedAt(output, out) || Earlier(out, in)) return false;
+    struct stat out {};
+    if (!Look(output, out) || Earlier(out.st_mtim, in.st_mtim)) return false;
+    // An output that is the input is as new as itself: the conversion goes on to refuse it.
+    if (out.st_dev == in.st_dev && out.st_ino == in.st_ino) return false;
   }
   return true;
 }

@@ -178,12 +178,15 @@ TEST(ConverterInputSafety, TheInputIsNeverAnOutput) {
   };
   const std::vector<Case> cases = {
       {"the same path", [](const TempDir&) {}, {"--form", "gif89a", "IN", "IN"}, "in.spr"},
+      {"the same path, --update", [](const TempDir&) {}, {"-u", "--form", "gif89a", "IN", "IN"}, "in.spr"},
       {"the same file by another path", [](const TempDir&) {}, {"--form", "bmp", "IN", "D/./in.spr"}, "./in.spr"},
       {"a symbolic link", symlink("in.spr", "out.gif"), {"--form", "anim-opaque", "IN", "D/out.gif"}, "out.gif"},
       {"a hard link", hardLink("in.spr", "out.png"), {"--form", "png", "IN", "D/out.png"}, "out.png"},
       {"a numbered file", symlink("in.spr", "x-02.bmp"), {"--form", "all-bmp", "IN", "D/x.bmp"}, "x-02.bmp"},
       {"a sheet's frame list", hardLink("in.spr", "s.json"), {"--form", "sheet-png", "IN", "D/s.png"}, "s.json"},
       {"an output folder's file", hardLink("in.spr", "o/in.gif"), {"--form", "gif89a", "--out-dir", "D/o", "IN"}, "o/in.gif"},
+      {"an output folder's file, --update", hardLink("in.spr", "o/in.gif"),
+       {"-u", "--form", "gif89a", "--out-dir", "D/o", "IN"}, "o/in.gif"},
       {"an output folder's numbered file", symlink("../in.spr", "o/in-03.gif"),
        {"--form", "all-gif89a", "-q", "--out-dir", "D/o", "IN"}, "o/in-03.gif"},
   };
