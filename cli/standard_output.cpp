@@ -75,9 +75,10 @@ ReasonKeepingBuffer* installed = nullptr;
 }  // namespace
 
 void KeepStandardOutputReasons() {
-  static ReasonKeepingBuffer buffer;
-  std::cout.rdbuf(&buffer);
-  installed = &buffer;
+  // Never destroyed: std::cout is flushed once more as the program ends, after every static.
+  static ReasonKeepingBuffer* const buffer = new ReasonKeepingBuffer;
+  std::cout.rdbuf(buffer);
+  installed = buffer;
   // A terminal sees each line as it is printed, as stdio's line buffering gave it.
   if (::isatty(STDOUT_FILENO) != 0) std::cout << std::unitbuf;
 }
