@@ -26,7 +26,6 @@ std::string Quoted(const std::string& value) { return "\"" + value + "\""; }
 Problem ApplyForm(CommandDraft& d, const std::string& value) {
   const auto form = ParseFormName(value);
   if (d.Count("--form") > 1) return "--form given twice";
-  if (!form && ParseNumber(value)) return "unknown form " + Quoted(value);  // a dialog entry's number: as it always was
   if (!form) return "unknown form " + Quoted(value) + "; the forms are " + FormNameList() + ", or 1 to 8";
   d.cmd.form = *form;
   return {};

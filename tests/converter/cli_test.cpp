@@ -285,7 +285,9 @@ TEST_F(ConverterCli, EveryCoreWritesTheBytesOfOne) {
 TEST(ConverterManners, UsageErrorsAreOneLineAndAHint) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{}, "nothing to do: give --form FORM and the files (see --help)"},
-      {{"--form", "9", "a.spr", "b.gif"}, "unknown form \"9\""},
+      {{"--form", "9", "a.spr", "b.gif"},
+       "unknown form \"9\"; the forms are bmp, gif89a, gif87a, all-bmp, all-gif89a, all-gif87a, anim-transparent, "
+       "anim-opaque, png, all-png, sheet-png, webp, anim-webp, or 1 to 8"},
       {{"--form", "GIF", "a.spr", "b.gif"},
        "unknown form \"GIF\"; the forms are bmp, gif89a, gif87a, all-bmp, all-gif89a, all-gif87a, anim-transparent, "
        "anim-opaque, png, all-png, sheet-png, webp, anim-webp, or 1 to 8"},
