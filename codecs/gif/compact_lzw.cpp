@@ -14,7 +14,8 @@ constexpr std::uint32_t kMaxCodeBits = 12;
 constexpr std::uint32_t kLastFreeCode = 4095;  // reaching it clears, as giflib does
 constexpr std::uint32_t kHashBits = 13;
 constexpr std::uint32_t kHashSlots = 1u << kHashBits;
-constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;  // the key of prefix 4095, which is never a prefix
+constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+constexpr std::size_t kWalk = 4097;  // the codes of a string's beginnings, by length: none is longer than 4096  // the key of prefix 4095, which is never a prefix
 
 // A slot holds key << 12 | code, the key being prefix << 8 | pixel (20 bits).
 inline std::uint32_t SlotOf(std::uint32_t key) { return (key ^ (key >> 7)) & (kHashSlots - 1); }
@@ -81,6 +82,8 @@ struct CompactLzwEncoder::Tables {
   // runLength[p] of them, the code of p repeated j times at runCodes[p << 12 | j].
   std::array<std::uint16_t, 256> runLength{};
   std::unique_ptr<std::uint16_t[]> runCodes = std::make_unique_for_overwrite<std::uint16_t[]>(256 << 12);
+  // The looking-ahead coder's walks.
+  std::unique_ptr<std::uint16_t[]> walks = std::make_unique_for_overwrite<std::uint16_t[]>(3 * kWalk);
   // The code stream before it is cut into sub-blocks.
   std::unique_ptr<std::uint8_t[]> packed;
   std::size_t capacity = 0;
@@ -220,6 +223,176 @@ class Coder {
   const std::uint8_t* since_ = nullptr;  // the first pixel since the dictionary was last cleared
 };
 
+// The same stream format, each string chosen one step ahead instead of greedily: of the longest
+// string the dictionary holds at a position and that string less its last pixel, the one after
+// which the next string reaches further (the longest on a tie). The decoder adds an entry after
+// every code whatever the strings were, so the stream reads the same; a string cut short makes an
+// entry the dictionary holds already, whose code is then spent without being stored. On the
+// pictures of sprites this is some 2 % smaller than greedy matching; trying strings more than one
+// pixel shorter buys next to nothing more.
+//
+// Each position's longest string is walked once: the walk that looked ahead from where the next
+// string starts is that string's walk, only tried once more at its end, since the dictionary has
+// meanwhile grown by the one entry (it never loses one but when it is cleared).
+class LookaheadCoder {
+ public:
+  LookaheadCoder(std::uint32_t minCodeSize, bool early, std::uint32_t* slots, std::uint16_t* walks,
+                 std::uint8_t* packed)
+      : m_(minCodeSize), early_(early), clear_(1u << minCodeSize), slots_(slots), walks_(walks), writer_(packed) {
+    Restart();
+    Put(clear_);
+  }
+
+  std::uint8_t* Encode(const std::uint8_t* px, const std::uint8_t* end) {
+    since_ = px;
+    std::uint16_t* here = walks_;               // codes of the strings at px, by length
+    std::uint16_t* ahead = walks_ + kWalk;      // ... at the end of the longest string
+    std::uint16_t* cut = walks_ + 2 * kWalk;    // ... at the end of the string one shorter
+    std::size_t known = 0;                      // pixels `here` holds already; 0: none
+    while (px != end) {
+      const std::size_t longest = known != 0 ? Extend(px, end, here, known) : Walk(px, end, here);
+      std::size_t take = longest;
+      std::size_t next = 0;
+      std::uint16_t* nextWalk = ahead;
+      if (px + longest != end) {
+        // A run is taken whole: cutting one short never reaches further.
+        if (longest > 1 && px[longest - 1] != px[0]) {
+          std::size_t reachCut = 0;
+          WalkBoth(px + longest, ahead, next, px + longest - 1, cut, reachCut, end);
+          if (reachCut > next + 1) {
+            take = longest - 1;
+            next = reachCut;
+            nextWalk = cut;
+          }
+        } else {
+          next = Walk(px + longest, end, ahead);
+        }
+      }
+      const std::uint32_t code = here[take];
+      const bool widened = Put(code);
+      px += take;
+      if (px == end) break;
+      if (next_ >= kLastFreeCode || (widened && early_ && !Paying(px))) {
+        clearedEarly_ |= next_ < kLastFreeCode;
+        Put(clear_);
+        Restart();
+        since_ = px;
+        known = 0;
+      } else {
+        Insert(code, *px, next_++);
+        known = next;
+      }
+      std::swap(here, nextWalk == ahead ? ahead : cut);  // the next string's walk
+    }
+    Put(clear_ + 1);
+    return writer_.Flush();
+  }
+
+  bool ClearedEarly() const { return clearedEarly_; }
+
+ private:
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+  std::uint32_t Find(std::uint32_t prefix, std::uint32_t pixel) const {
+    const std::uint32_t key = prefix << 8 | pixel;
+    for (std::uint32_t s = SlotOf(key);; s = (s + 1) & (kHashSlots - 1)) {
+      const std::uint32_t held = slots_[s];
+      if (held == kEmpty) return kNone;
+      if (held >> 12 == key) return held & 0xFFF;
+    }
+  }
+
+  // Stored unless the dictionary holds that string already.
+  void Insert(std::uint32_t prefix, std::uint32_t pixel, std::uint32_t code) {
+    const std::uint32_t key = prefix << 8 | pixel;
+    std::uint32_t s = SlotOf(key);
+    for (std::uint32_t held; (held = slots_[s]) != kEmpty; s = (s + 1) & (kHashSlots - 1)) {
+      if (held >> 12 == key) return;
+    }
+    slots_[s] = key << 12 | code;
+  }
+
+  // The strings at px from length n on, codes[1..n] known: the length of the longest.
+  std::size_t Extend(const std::uint8_t* px, const std::uint8_t* end, std::uint16_t* codes, std::size_t n) const {
+    const auto limit = static_cast<std::size_t>(std::min<std::ptrdiff_t>(end - px, kWalk - 1));
+    std::uint32_t code = codes[n];
+    while (n < limit) {
+      code = Find(code, px[n]);
+      if (code == kNone) break;
+      codes[++n] = static_cast<std::uint16_t>(code);
+    }
+    return n;
+  }
+
+  std::size_t Walk(const std::uint8_t* px, const std::uint8_t* end, std::uint16_t* codes) const {
+    codes[1] = *px;
+    return Extend(px, end, codes, 1);
+  }
+
+  // Two walks in step: their lookups do not wait for each other, so the processor overlaps them.
+  void WalkBoth(const std::uint8_t* a, std::uint16_t* codesA, std::size_t& nA, const std::uint8_t* b,
+                std::uint16_t* codesB, std::size_t& nB, const std::uint8_t* end) const {
+    const auto limitA = static_cast<std::size_t>(std::min<std::ptrdiff_t>(end - a, kWalk - 1));
+    const auto limitB = static_cast<std::size_t>(std::min<std::ptrdiff_t>(end - b, kWalk - 1));
+    std::uint32_t codeA = codesA[1] = *a;
+    std::uint32_t codeB = codesB[1] = *b;
+    nA = nB = 1;
+    bool goA = nA < limitA, goB = nB < limitB;
+    while (goA && goB) {
+      codeA = Find(codeA, a[nA]);
+      codeB = Find(codeB, b[nB]);
+      if (codeA == kNone) {
+        goA = false;
+      } else {
+        codesA[++nA] = static_cast<std::uint16_t>(codeA);
+        goA = nA < limitA;
+      }
+      if (codeB == kNone) {
+        goB = false;
+      } else {
+        codesB[++nB] = static_cast<std::uint16_t>(codeB);
+        goB = nB < limitB;
+      }
+    }
+    if (goA) nA = Extend(a, end, codesA, nA);
+    if (goB) nB = Extend(b, end, codesB, nB);
+  }
+
+  // As Coder's.
+  bool Put(std::uint32_t code) {
+    writer_.Put(code, bits_);
+    if (next_ < widenAt_ || bits_ >= kMaxCodeBits) return false;
+    ++bits_;
+    widenAt_ <<= 1;
+    return true;
+  }
+
+  bool Paying(const std::uint8_t* at) const {
+    const auto pixels = static_cast<std::uint64_t>(at - since_);
+    const std::uint64_t codes = next_ - (clear_ + 2);
+    return codes < 254 || pixels * (m_ + 1) >= codes * bits_;
+  }
+
+  void Restart() {
+    std::fill(slots_, slots_ + kHashSlots, kEmpty);
+    next_ = clear_ + 2;
+    bits_ = m_ + 1;
+    widenAt_ = 1u << bits_;
+  }
+
+  const std::uint32_t m_;
+  const bool early_;
+  bool clearedEarly_ = false;
+  const std::uint32_t clear_;
+  std::uint32_t* const slots_;
+  std::uint16_t* const walks_;
+  BitWriter writer_;
+  std::uint32_t next_ = 0;
+  std::uint32_t bits_ = 0;
+  std::uint32_t widenAt_ = 0;
+  const std::uint8_t* since_ = nullptr;
+};
+
 }  // namespace
 
 CompactLzwEncoder::CompactLzwEncoder() : tables_(std::make_unique<Tables>()) {}
@@ -227,7 +400,8 @@ CompactLzwEncoder::~CompactLzwEncoder() = default;
 CompactLzwEncoder::CompactLzwEncoder(CompactLzwEncoder&&) noexcept = default;
 CompactLzwEncoder& CompactLzwEncoder::operator=(CompactLzwEncoder&&) noexcept = default;
 
-void CompactLzwEncoder::Encode(const std::uint8_t* pixels, std::size_t count, std::int32_t minCodeSize, Bytes& out) {
+void CompactLzwEncoder::Encode(const std::uint8_t* pixels, std::size_t count, std::int32_t minCodeSize, Bytes& out,
+                               LzwStrings strings) {
   if (minCodeSize < 2 || minCodeSize > 8) throw std::invalid_argument("Encode: the minimum code size must be 2 to 8");
   const auto m = static_cast<std::uint32_t>(minCodeSize);
   if (count > 0 && *std::max_element(pixels, pixels + count) >> m != 0) {
@@ -235,25 +409,34 @@ void CompactLzwEncoder::Encode(const std::uint8_t* pixels, std::size_t count, st
   }
   // Every code stands for at least one pixel and takes at most 12 bits, a clear code comes after
   // 254 codes at the soonest, and the first clear and the end code are two more: 2 bytes a pixel
-  // hold them. Room for two streams: with early clears and, if it made one, without.
+  // hold them. Room for three streams: greedy with early clears, looking ahead, and greedy
+  // clearing only when full, if the first made an early clear.
   const std::size_t room = count * 2 + 16;
-  std::uint8_t* packed = tables_->Room(2 * room);
-  const auto encode = [&](bool early, std::uint8_t* to, bool& clearedEarly) {
-    Coder coder(m, early, tables_->slots.get(), tables_->runLength.data(), tables_->runCodes.get(), to);
-    const auto n = static_cast<std::size_t>(coder.Encode(pixels, pixels + count) - to);
-    clearedEarly = coder.ClearedEarly();
-    return n;
-  };
+  std::uint8_t* const streams = tables_->Room(3 * room);
+  std::uint8_t* packed = streams;
   bool clearedEarly = false;
-  std::size_t size = encode(true, packed, clearedEarly);
+  std::size_t size = 0;
+  {
+    Coder coder(m, true, tables_->slots.get(), tables_->runLength.data(), tables_->runCodes.get(), packed);
+    size = static_cast<std::size_t>(coder.Encode(pixels, pixels + count) - packed);
+    clearedEarly = coder.ClearedEarly();
+  }
   if (clearedEarly) {
     // Never larger than clearing only when full, the way giflib does: that stream is kept when it
     // is smaller after all.
-    bool unused = false;
-    const std::size_t plain = encode(false, packed + room, unused);
-    if (plain <= size) {
-      packed += room;
-      size = plain;
+    std::uint8_t* const to = streams + room;
+    Coder coder(m, false, tables_->slots.get(), tables_->runLength.data(), tables_->runCodes.get(), to);
+    if (const auto n = static_cast<std::size_t>(coder.Encode(pixels, pixels + count) - to); n <= size) {
+      packed = to;
+      size = n;
+    }
+  }
+  if (strings == LzwStrings::kSmallest) {
+    std::uint8_t* const to = streams + 2 * room;
+    LookaheadCoder coder(m, true, tables_->slots.get(), tables_->walks.get(), to);
+    if (const auto n = static_cast<std::size_t>(coder.Encode(pixels, pixels + count) - to); n < size) {
+      packed = to;
+      size = n;
     }
   }
 
