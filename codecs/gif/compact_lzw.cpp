@@ -12,13 +12,30 @@ namespace {
 
 constexpr std::uint32_t kMaxCodeBits = 12;
 constexpr std::uint32_t kLastFreeCode = 4095;  // reaching it clears, as giflib does
-constexpr std::uint32_t kHashBits = 13;
+constexpr std::uint32_t kHashBits = 16;
 constexpr std::uint32_t kHashSlots = 1u << kHashBits;
 constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
 constexpr std::size_t kWalk = 4097;  // the codes of a string's beginnings, by length: none is longer than 4096  // the key of prefix 4095, which is never a prefix
 
 // A slot holds key << 12 | code, the key being prefix << 8 | pixel (20 bits).
 inline std::uint32_t SlotOf(std::uint32_t key) { return (key ^ (key >> 7)) & (kHashSlots - 1); }
+
+// The dictionary's hash table, and the slots it has filled since it was last emptied: emptying
+// it rewrites those (at most one a code) rather than the whole table.
+struct HashSlots {
+  std::uint32_t* slots;
+  std::uint16_t* filled;
+  std::uint32_t count = 0;
+
+  void Fill(std::uint32_t s, std::uint32_t held) {
+    slots[s] = held;
+    filled[count++] = static_cast<std::uint16_t>(s);
+  }
+  void Empty() {
+    for (std::uint32_t i = 0; i < count; ++i) slots[filled[i]] = kEmpty;
+    count = 0;
+  }
+};
 
 // Codes packed least significant bit first into whole bytes, at a pointer into room the caller
 // made: at most 2 bytes a code, 8 more at the end.
@@ -77,7 +94,13 @@ std::int32_t MinimumCodeSizeFor(std::uint8_t maxIndex) {
 
 struct CompactLzwEncoder::Tables {
   // (prefix, pixel) -> code, for every string but a pixel repeated.
-  std::unique_ptr<std::uint32_t[]> slots = std::make_unique_for_overwrite<std::uint32_t[]>(kHashSlots);
+  std::unique_ptr<std::uint32_t[]> slotTable = [] {
+    auto table = std::make_unique_for_overwrite<std::uint32_t[]>(kHashSlots);
+    std::fill(table.get(), table.get() + kHashSlots, kEmpty);
+    return table;
+  }();
+  std::unique_ptr<std::uint16_t[]> filled = std::make_unique_for_overwrite<std::uint16_t[]>(kLastFreeCode + 1);
+  HashSlots slots{slotTable.get(), filled.get()};
   // The strings of one pixel p repeated always form the chain p, pp, ppp, ... up to some length:
   // runLength[p] of them, the code of p repeated j times at runCodes[p << 12 | j].
   std::array<std::uint16_t, 256> runLength{};
@@ -103,7 +126,7 @@ namespace {
 class Coder {
  public:
   // `early`: clear when the dictionary does not pay for wider codes, not only when it is full.
-  Coder(std::uint32_t minCodeSize, bool early, std::uint32_t* slots, std::uint16_t* runLength,
+  Coder(std::uint32_t minCodeSize, bool early, HashSlots& slots, std::uint16_t* runLength,
         std::uint16_t* runCodes, std::uint8_t* packed)
       : m_(minCodeSize), early_(early), clear_(1u << minCodeSize), slots_(slots), runLength_(runLength), runCodes_(runCodes),
         writer_(packed) {
@@ -128,7 +151,7 @@ class Coder {
         const std::uint32_t key = prefix << 8 | pixel;
         std::uint32_t s = SlotOf(key);
         std::uint32_t held;
-        while ((held = slots_[s]) != kEmpty && held >> 12 != key) s = (s + 1) & (kHashSlots - 1);
+        while ((held = slots_.slots[s]) != kEmpty && held >> 12 != key) s = (s + 1) & (kHashSlots - 1);
         if (held != kEmpty) {  // the string goes on
           prefix = held & 0xFFF;
           continue;
@@ -138,7 +161,7 @@ class Coder {
           clearedEarly_ |= next_ < kLastFreeCode;
           Clear(px - 1);
         } else {
-          slots_[s] = key << 12 | next_++;
+          slots_.Fill(s, key << 12 | next_++);
         }
         prefix = pixel;
       }
@@ -173,7 +196,7 @@ class Coder {
   }
 
   void Restart() {
-    std::fill(slots_, slots_ + kHashSlots, kEmpty);
+    slots_.Empty();
     std::fill(runLength_, runLength_ + 256, std::uint16_t{1});
     next_ = clear_ + 2;
     bits_ = m_ + 1;
@@ -213,7 +236,7 @@ class Coder {
   const bool early_;
   bool clearedEarly_ = false;
   const std::uint32_t clear_;
-  std::uint32_t* const slots_;
+  HashSlots& slots_;
   std::uint16_t* const runLength_;
   std::uint16_t* const runCodes_;
   BitWriter writer_;
@@ -236,7 +259,7 @@ class Coder {
 // meanwhile grown by the one entry (it never loses one but when it is cleared).
 class LookaheadCoder {
  public:
-  LookaheadCoder(std::uint32_t minCodeSize, bool early, std::uint32_t* slots, std::uint16_t* walks,
+  LookaheadCoder(std::uint32_t minCodeSize, bool early, HashSlots& slots, std::uint16_t* walks,
                  std::uint8_t* packed)
       : m_(minCodeSize), early_(early), clear_(1u << minCodeSize), slots_(slots), walks_(walks), writer_(packed) {
     Restart();
@@ -256,16 +279,14 @@ class LookaheadCoder {
       std::uint16_t* nextWalk = ahead;
       if (px + longest != end) {
         // A run is taken whole: cutting one short never reaches further.
+        next = Walk(px + longest, end, ahead);
         if (longest > 1 && px[longest - 1] != px[0]) {
-          std::size_t reachCut = 0;
-          WalkBoth(px + longest, ahead, next, px + longest - 1, cut, reachCut, end);
+          const std::size_t reachCut = Walk(px + longest - 1, end, cut);
           if (reachCut > next + 1) {
             take = longest - 1;
             next = reachCut;
             nextWalk = cut;
           }
-        } else {
-          next = Walk(px + longest, end, ahead);
         }
       }
       const std::uint32_t code = here[take];
@@ -296,7 +317,7 @@ class LookaheadCoder {
   std::uint32_t Find(std::uint32_t prefix, std::uint32_t pixel) const {
     const std::uint32_t key = prefix << 8 | pixel;
     for (std::uint32_t s = SlotOf(key);; s = (s + 1) & (kHashSlots - 1)) {
-      const std::uint32_t held = slots_[s];
+      const std::uint32_t held = slots_.slots[s];
       if (held == kEmpty) return kNone;
       if (held >> 12 == key) return held & 0xFFF;
     }
@@ -306,10 +327,10 @@ class LookaheadCoder {
   void Insert(std::uint32_t prefix, std::uint32_t pixel, std::uint32_t code) {
     const std::uint32_t key = prefix << 8 | pixel;
     std::uint32_t s = SlotOf(key);
-    for (std::uint32_t held; (held = slots_[s]) != kEmpty; s = (s + 1) & (kHashSlots - 1)) {
+    for (std::uint32_t held; (held = slots_.slots[s]) != kEmpty; s = (s + 1) & (kHashSlots - 1)) {
       if (held >> 12 == key) return;
     }
-    slots_[s] = key << 12 | code;
+    slots_.Fill(s, key << 12 | code);
   }
 
   // The strings at px from length n on, codes[1..n] known: the length of the longest.
@@ -374,7 +395,7 @@ class LookaheadCoder {
   }
 
   void Restart() {
-    std::fill(slots_, slots_ + kHashSlots, kEmpty);
+    slots_.Empty();
     next_ = clear_ + 2;
     bits_ = m_ + 1;
     widenAt_ = 1u << bits_;
@@ -384,7 +405,7 @@ class LookaheadCoder {
   const bool early_;
   bool clearedEarly_ = false;
   const std::uint32_t clear_;
-  std::uint32_t* const slots_;
+  HashSlots& slots_;
   std::uint16_t* const walks_;
   BitWriter writer_;
   std::uint32_t next_ = 0;
@@ -417,7 +438,7 @@ void CompactLzwEncoder::Encode(const std::uint8_t* pixels, std::size_t count, st
   bool clearedEarly = false;
   std::size_t size = 0;
   {
-    Coder coder(m, true, tables_->slots.get(), tables_->runLength.data(), tables_->runCodes.get(), packed);
+    Coder coder(m, true, tables_->slots, tables_->runLength.data(), tables_->runCodes.get(), packed);
     size = static_cast<std::size_t>(coder.Encode(pixels, pixels + count) - packed);
     clearedEarly = coder.ClearedEarly();
   }
@@ -425,7 +446,7 @@ void CompactLzwEncoder::Encode(const std::uint8_t* pixels, std::size_t count, st
     // Never larger than clearing only when full, the way giflib does: that stream is kept when it
     // is smaller after all.
     std::uint8_t* const to = streams + room;
-    Coder coder(m, false, tables_->slots.get(), tables_->runLength.data(), tables_->runCodes.get(), to);
+    Coder coder(m, false, tables_->slots, tables_->runLength.data(), tables_->runCodes.get(), to);
     if (const auto n = static_cast<std::size_t>(coder.Encode(pixels, pixels + count) - to); n <= size) {
       packed = to;
       size = n;
@@ -433,7 +454,7 @@ void CompactLzwEncoder::Encode(const std::uint8_t* pixels, std::size_t count, st
   }
   if (strings == LzwStrings::kSmallest) {
     std::uint8_t* const to = streams + 2 * room;
-    LookaheadCoder coder(m, true, tables_->slots.get(), tables_->walks.get(), to);
+    LookaheadCoder coder(m, true, tables_->slots, tables_->walks.get(), to);
     if (const auto n = static_cast<std::size_t>(coder.Encode(pixels, pixels + count) - to); n < size) {
       packed = to;
       size = n;

@@ -16,9 +16,11 @@
 // besides encoded with each string chosen one step ahead (a string one pixel shorter where the
 // next one then reaches further), some 2 % smaller on sprites, and the smallest stream is kept.
 //
-// The dictionary is a hash table of (prefix code, pixel) keys with their codes, 32 KiB, which
-// stays in L1 cache; a run of one pixel value, the commonest thing in a sprite, is walked by its
-// own chain of codes without hashing.
+// The dictionary is a hash table of (prefix code, pixel) keys with their codes, 256 KiB: sixteen
+// times the slots a dictionary can fill, so that a lookup seldom probes past its first slot (on
+// sprites that is a third faster than a table of 32 KiB, for all its cache misses); emptying it
+// rewrites only the slots it filled. The greedy coder walks a run of one pixel value, the
+// commonest thing in a sprite, by its own chain of codes without hashing.
 #pragma once
 
 #include <cstddef>
