@@ -268,28 +268,36 @@ class LookaheadCoder {
 
   std::uint8_t* Encode(const std::uint8_t* px, const std::uint8_t* end) {
     since_ = px;
-    std::uint16_t* here = walks_;               // codes of the strings at px, by length
-    std::uint16_t* ahead = walks_ + kWalk;      // ... at the end of the longest string
-    std::uint16_t* cut = walks_ + 2 * kWalk;    // ... at the end of the string one shorter
-    std::size_t known = 0;                      // pixels `here` holds already; 0: none
+    // The codes of the strings at px by length, and of those at the ends of the longest string
+    // and of the string one shorter; each with where its walk ended.
+    Walked here{walks_}, ahead{walks_ + kWalk}, cut{walks_ + 2 * kWalk};
+    bool known = false;  // `here` holds the walk at px, made before the last entry was added
     while (px != end) {
-      const std::size_t longest = known != 0 ? Extend(px, end, here, known) : Walk(px, end, here);
+      if (!known) {
+        Walk(px, end, here);
+      } else if (here.missed && here.codes[here.length] == added_.prefix && px[here.length] == added_.pixel) {
+        // The entry added since is the one the walk missed: it goes on.
+        here.codes[++here.length] = static_cast<std::uint16_t>(added_.code);
+        Extend(px, end, here);
+      } else if (here.missed) {
+        // The entry may have taken the empty slot the walk ended at, and only that one.
+        while (slots_.slots[here.slot] != kEmpty) here.slot = (here.slot + 1) & (kHashSlots - 1);
+      }
+      const std::size_t longest = here.length;
       std::size_t take = longest;
-      std::size_t next = 0;
-      std::uint16_t* nextWalk = ahead;
+      Walked* next = &ahead;
       if (px + longest != end) {
+        Walk(px + longest, end, ahead);
         // A run is taken whole: cutting one short never reaches further.
-        next = Walk(px + longest, end, ahead);
         if (longest > 1 && px[longest - 1] != px[0]) {
-          const std::size_t reachCut = Walk(px + longest - 1, end, cut);
-          if (reachCut > next + 1) {
+          Walk(px + longest - 1, end, cut);
+          if (cut.length > ahead.length + 1) {
             take = longest - 1;
-            next = reachCut;
-            nextWalk = cut;
+            next = &cut;
           }
         }
       }
-      const std::uint32_t code = here[take];
+      const std::uint32_t code = here.codes[take];
       const bool widened = Put(code);
       px += take;
       if (px == end) break;
@@ -298,12 +306,23 @@ class LookaheadCoder {
         Put(clear_);
         Restart();
         since_ = px;
-        known = 0;
+        known = false;
       } else {
-        Insert(code, *px, next_++);
-        known = next;
+        // A string cut short is followed by the pixel that made it longer: the entry is there
+        // already, and its code is spent without being stored. Otherwise the walk at px ended
+        // at the empty slot the entry goes into (or at the longest string there can be).
+        if (take == longest) {
+          if (here.missed) {
+            slots_.Fill(here.slot, (code << 8 | *px) << 12 | next_);
+          } else {
+            Insert(code, *px, next_);
+          }
+        }
+        added_ = {code, *px, next_};
+        ++next_;
+        known = true;
       }
-      std::swap(here, nextWalk == ahead ? ahead : cut);  // the next string's walk
+      std::swap(here, *next);  // the next string's walk
     }
     Put(clear_ + 1);
     return writer_.Flush();
@@ -312,17 +331,6 @@ class LookaheadCoder {
   bool ClearedEarly() const { return clearedEarly_; }
 
  private:
-  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
-
-  std::uint32_t Find(std::uint32_t prefix, std::uint32_t pixel) const {
-    const std::uint32_t key = prefix << 8 | pixel;
-    for (std::uint32_t s = SlotOf(key);; s = (s + 1) & (kHashSlots - 1)) {
-      const std::uint32_t held = slots_.slots[s];
-      if (held == kEmpty) return kNone;
-      if (held >> 12 == key) return held & 0xFFF;
-    }
-  }
-
   // Stored unless the dictionary holds that string already.
   void Insert(std::uint32_t prefix, std::uint32_t pixel, std::uint32_t code) {
     const std::uint32_t key = prefix << 8 | pixel;
@@ -333,50 +341,42 @@ class LookaheadCoder {
     slots_.Fill(s, key << 12 | code);
   }
 
-  // The strings at px from length n on, codes[1..n] known: the length of the longest.
-  std::size_t Extend(const std::uint8_t* px, const std::uint8_t* end, std::uint16_t* codes, std::size_t n) const {
+  // A walk along the strings at a position: their codes by length (codes[1] the pixel), the
+  // longest string's length, and whether the walk ended at a string the dictionary lacks (then
+  // `slot` is the empty slot where that string would go) or at the end of the pixels.
+  struct Walked {
+    std::uint16_t* codes;
+    std::size_t length = 0;
+    bool missed = false;
+    std::uint32_t slot = 0;
+  };
+
+  // The walk at px from its length on, as far as the dictionary goes.
+  void Extend(const std::uint8_t* px, const std::uint8_t* end, Walked& w) const {
     const auto limit = static_cast<std::size_t>(std::min<std::ptrdiff_t>(end - px, kWalk - 1));
-    std::uint32_t code = codes[n];
+    std::size_t n = w.length;
+    std::uint32_t code = w.codes[n];
+    w.missed = false;
     while (n < limit) {
-      code = Find(code, px[n]);
-      if (code == kNone) break;
-      codes[++n] = static_cast<std::uint16_t>(code);
+      const std::uint32_t key = code << 8 | px[n];
+      std::uint32_t s = SlotOf(key);
+      std::uint32_t held;
+      while ((held = slots_.slots[s]) != kEmpty && held >> 12 != key) s = (s + 1) & (kHashSlots - 1);
+      if (held == kEmpty) {
+        w.missed = true;
+        w.slot = s;
+        break;
+      }
+      code = held & 0xFFF;
+      w.codes[++n] = static_cast<std::uint16_t>(code);
     }
-    return n;
+    w.length = n;
   }
 
-  std::size_t Walk(const std::uint8_t* px, const std::uint8_t* end, std::uint16_t* codes) const {
-    codes[1] = *px;
-    return Extend(px, end, codes, 1);
-  }
-
-  // Two walks in step: their lookups do not wait for each other, so the processor overlaps them.
-  void WalkBoth(const std::uint8_t* a, std::uint16_t* codesA, std::size_t& nA, const std::uint8_t* b,
-                std::uint16_t* codesB, std::size_t& nB, const std::uint8_t* end) const {
-    const auto limitA = static_cast<std::size_t>(std::min<std::ptrdiff_t>(end - a, kWalk - 1));
-    const auto limitB = static_cast<std::size_t>(std::min<std::ptrdiff_t>(end - b, kWalk - 1));
-    std::uint32_t codeA = codesA[1] = *a;
-    std::uint32_t codeB = codesB[1] = *b;
-    nA = nB = 1;
-    bool goA = nA < limitA, goB = nB < limitB;
-    while (goA && goB) {
-      codeA = Find(codeA, a[nA]);
-      codeB = Find(codeB, b[nB]);
-      if (codeA == kNone) {
-        goA = false;
-      } else {
-        codesA[++nA] = static_cast<std::uint16_t>(codeA);
-        goA = nA < limitA;
-      }
-      if (codeB == kNone) {
-        goB = false;
-      } else {
-        codesB[++nB] = static_cast<std::uint16_t>(codeB);
-        goB = nB < limitB;
-      }
-    }
-    if (goA) nA = Extend(a, end, codesA, nA);
-    if (goB) nB = Extend(b, end, codesB, nB);
+  void Walk(const std::uint8_t* px, const std::uint8_t* end, Walked& w) const {
+    w.codes[1] = *px;
+    w.length = 1;
+    Extend(px, end, w);
   }
 
   // As Coder's.
@@ -412,6 +412,9 @@ class LookaheadCoder {
   std::uint32_t bits_ = 0;
   std::uint32_t widenAt_ = 0;
   const std::uint8_t* since_ = nullptr;
+  struct {
+    std::uint32_t prefix = 0, pixel = 0, code = 0;
+  } added_;  // the entry added last, since which a walk made before may go further
 };
 
 }  // namespace
@@ -452,7 +455,12 @@ void CompactLzwEncoder::Encode(const std::uint8_t* pixels, std::size_t count, st
       size = n;
     }
   }
-  if (strings == LzwStrings::kSmallest) {
+  // Strings chosen ahead pay where strings are short and the dictionary pays. Where the strings
+  // average some thirty pixels or more (flat pictures, long runs) they are the greedy ones, and
+  // where the dictionary was cleared early (noise) they gain next to nothing (0.1 %) for twice
+  // the time: there the second coder is not run.
+  const bool shortStrings = size * 24 >= count;
+  if (strings == LzwStrings::kSmallest && !clearedEarly && shortStrings) {
     std::uint8_t* const to = streams + 2 * room;
     LookaheadCoder coder(m, true, tables_->slots, tables_->walks.get(), to);
     if (const auto n = static_cast<std::size_t>(coder.Encode(pixels, pixels + count) - to); n < size) {
