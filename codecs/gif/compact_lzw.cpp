@@ -102,7 +102,8 @@ struct CompactLzwEncoder::Tables {
   std::unique_ptr<std::uint16_t[]> filled = std::make_unique_for_overwrite<std::uint16_t[]>(kLastFreeCode + 1);
   HashSlots slots{slotTable.get(), filled.get()};
   // The strings of one pixel p repeated always form the chain p, pp, ppp, ... up to some length:
-  // runLength[p] of them, the code of p repeated j times at runCodes[p << 12 | j].
+  // runLength[p] of them, the code of p repeated j times at runCodes[j << 8 | p]: the short
+  // chains of every pixel value share a few pages, which a new thread's encoder touches first.
   std::array<std::uint16_t, 256> runLength{};
   std::unique_ptr<std::uint16_t[]> runCodes = std::make_unique_for_overwrite<std::uint16_t[]>(256 << 12);
   // The looking-ahead coder's walks.
@@ -130,7 +131,7 @@ class Coder {
         std::uint16_t* runCodes, std::uint8_t* packed)
       : m_(minCodeSize), early_(early), clear_(1u << minCodeSize), slots_(slots), runLength_(runLength), runCodes_(runCodes),
         writer_(packed) {
-    for (std::uint32_t p = 0; p < clear_; ++p) runCodes_[p << 12 | 1] = static_cast<std::uint16_t>(p);
+    for (std::uint32_t p = 0; p < clear_; ++p) runCodes_[1 << 8 | p] = static_cast<std::uint16_t>(p);
     Restart();
     Put(clear_);
   }
@@ -215,21 +216,21 @@ class Coder {
   // fits, writes it and enters it one longer, until the rest fits the chain. Returns the code of
   // the string the run ends in.
   std::uint32_t WalkRun(std::uint32_t p, std::size_t n, const std::uint8_t* run) {
-    std::uint16_t* const codes = runCodes_ + (p << 12);
+    std::uint16_t* const codes = runCodes_ + p;  // codes[j << 8]: p repeated j times
     std::uint32_t chain = runLength_[p];
     while (n > chain) {
-      Put(codes[chain]);
+      Put(codes[chain << 8]);
       n -= chain;
       run += chain;
       if (next_ < kLastFreeCode) {
-        codes[++chain] = static_cast<std::uint16_t>(next_++);
+        codes[++chain << 8] = static_cast<std::uint16_t>(next_++);
       } else {
         Clear(run);
         chain = 1;
       }
     }
     runLength_[p] = static_cast<std::uint16_t>(chain);
-    return codes[n];
+    return codes[n << 8];
   }
 
   const std::uint32_t m_;
