@@ -117,11 +117,23 @@ try:
               for n in over))
 
     d = os.path.join(work, "out", "400_frames_100x120")
-    m = compare("400 frames of 100 x 120: the compact animation", [
+    # The converter makes every file durable (the file and its folder synced before and after it
+    # takes its name), which the other tools do not: the same run into a folder in memory shows
+    # what that sync costs.
+    shm = tempfile.mkdtemp(prefix="pellmire-compact-bench-", dir="/dev/shm") if os.path.isdir("/dev/shm") else None
+    entries = [
         ("pellmire-export --compact --form anim-transparent", [exe, "-q", "--compact", "--form", "anim-transparent", big, f"{work}/c.gif"]),
         ("gifsicle -O3 on the plain animation", ["gifsicle", "-O3", f"{d}/plain.gif", "-o", f"{work}/g.gif"]),
         ("convert plain -layers Optimize", ["convert", f"{d}/plain.gif", "-layers", "Optimize", f"{work}/i.gif"]),
-    ])
+    ]
+    if shm:
+        entries.append(("  the same, written into /dev/shm (no disk to sync)",
+                        [exe, "-q", "--compact", "--form", "anim-transparent", big, f"{shm}/c.gif"]))
+    try:
+        m = compare("400 frames of 100 x 120: the compact animation", entries)
+    finally:
+        if shm:
+            shutil.rmtree(shm, ignore_errors=True)
     ours = m["pellmire-export --compact --form anim-transparent"]
     over_gifsicle = m["gifsicle -O3 on the plain animation"] / ours
     over_im = m["convert plain -layers Optimize"] / ours
