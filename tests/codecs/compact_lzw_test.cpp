@@ -72,6 +72,11 @@ std::vector<Image> Images() {
       make("sprite-like", 100, 120, [&](std::size_t i) {
         return static_cast<std::uint8_t>(i % 100 < 20 || i % 100 > 80 ? 0 : 1 + (i / 3 + rng() % 3) % 40);
       }),
+      // Large enough that the strings chosen ahead fill the dictionary several times.
+      make("sprite-like, large", 300, 200, [](std::size_t i) {
+        const std::size_t x = i % 300, y = i / 300;
+        return static_cast<std::uint8_t>(x < 60 || x > 240 ? 0 : 1 + (x / 3 + y / 4) % 40 + (x * y % 7) * 30);
+      }),
       make("noise", 301, 77, [&](std::size_t) { return static_cast<std::uint8_t>(rng()); }),
       make("noise with zeros", 200, 100, [&](std::size_t) { return static_cast<std::uint8_t>(rng() % 3 ? rng() : 0); }),
       make("128 colours", 90, 90, [&](std::size_t i) { return static_cast<std::uint8_t>((i * 7 + rng() % 2) % 128); }),
@@ -96,7 +101,7 @@ TEST(CompactLzw, GiflibsStreamOrSmallerAndGiflibReadsItBack) {
         }
         // Strings chosen ahead pay on a sprite's picture.
         if (strings == LzwStrings::kGreedy) greedy = data.size();
-        if (strings == LzwStrings::kSmallest && std::string(image.name) == "sprite-like") {
+        if (strings == LzwStrings::kSmallest && std::string(image.name).starts_with("sprite-like")) {
           EXPECT_LT(data.size(), greedy) << m;
         }
 
