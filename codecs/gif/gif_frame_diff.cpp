@@ -113,8 +113,12 @@ CompactImage MakeCompactImage(const ScreenPicture* previous, bool clearedBefore,
   image.height = static_cast<std::uint16_t>(box.bottom - box.top + 1);
 
   // Background pixels of the box are unchanged (the canvas is background wherever the picture
-  // is), so they take the transparent index, which the transparent form always has.
-  const std::int32_t free = transparent ? 0 : FreeIndex(previous, cleared, current, box, tableSize);
+  // is), so they take the transparent index, which the transparent form always has. A frame
+  // disposed to the background is cleared by some decoders (Pillow) to its transparent index's
+  // colour where the plain animation shows the background index's: in the opaque form such a
+  // frame's transparent index is the background index, 0, or it has none.
+  std::int32_t free = transparent ? 0 : FreeIndex(previous, cleared, current, box, tableSize);
+  if (!transparent && disposeAfter && free != 0) free = -1;
   const auto freeIndex = static_cast<std::uint8_t>(std::max(free, 0));
   // The pixels as they are, or with the unchanged coloured ones transparent; the minimum code
   // size they need, and whether any pixel was unchanged and coloured.
