@@ -117,9 +117,9 @@ try:
               for n in over))
 
     d = os.path.join(work, "out", "400_frames_100x120")
-    # The converter makes every file durable (the file and its folder synced before and after it
-    # takes its name), which the other tools do not: the same run into a folder in memory shows
-    # what that sync costs.
+    # The converter syncs a file that replaces one before it takes its name (every round after the
+    # first replaces its file), which the other tools do not: the same run into a folder in
+    # memory shows what that sync costs.
     shm = tempfile.mkdtemp(prefix="pellmire-compact-bench-", dir="/dev/shm") if os.path.isdir("/dev/shm") else None
     entries = [
         ("pellmire-export --compact --form anim-transparent", [exe, "-q", "--compact", "--form", "anim-transparent", big, f"{work}/c.gif"]),
