@@ -80,6 +80,18 @@ void BM_CompactLzw(benchmark::State& state, FrameSet set) {
   });
 }
 
+// The greedy strings only: giflib's stream, or smaller where a clear code comes early.
+void BM_CompactLzwGreedy(benchmark::State& state, FrameSet set) {
+  CompactLzwEncoder lzw;
+  Bytes out;
+  EachFrame(state, set, [&](const Grid& g) {
+    out.clear();
+    lzw.Encode(g.cells.data(), g.cells.size(), 8, out, LzwStrings::kGreedy);
+    benchmark::DoNotOptimize(out.data());
+    return out.size();
+  });
+}
+
 void BM_LiteralModel(benchmark::State& state, FrameSet set) {
   model::LiteralGifEncoder m;
   Bytes out;
@@ -128,6 +140,7 @@ void BM_Giflib(benchmark::State& state, FrameSet set) {
 #define PELLMIRE_FRAME_BENCHES(set)                                             \
   BENCHMARK_CAPTURE(BM_EncodeImage, set, FrameSet::set);                        \
   BENCHMARK_CAPTURE(BM_CompactLzw, set, FrameSet::set);                         \
+  BENCHMARK_CAPTURE(BM_CompactLzwGreedy, set, FrameSet::set);                   \
   BENCHMARK_CAPTURE(BM_Giflib, set, FrameSet::set);                             \
   BENCHMARK_CAPTURE(BM_LiteralModel, set, FrameSet::set)->Unit(benchmark::kMillisecond)
 

@@ -9,14 +9,18 @@
 //     written and a clear code follows, and the dictionary starts afresh;
 //   - strings are matched greedily, longest first, across row ends;
 //   - data goes out in sub-blocks of 255 bytes, the last one partly filled, then a 0 terminator.
-// That is the stream giflib's EGifPutLine writes for the same pixels and code size, byte for byte.
-// Where the dictionary does not pay for wider codes (noise), a clear code comes earlier, as the
-// codes are about to widen; the image is then also encoded giflib's way and the smaller stream
-// kept, so no image is ever larger than giflib's.
+// Matched greedily, that is the stream giflib's EGifPutLine writes for the same pixels and code
+// size, byte for byte. Where the dictionary does not pay for wider codes (noise), a clear code
+// comes earlier, as the codes are about to widen; the image is then also encoded giflib's way and
+// the smaller stream kept, so no image is ever larger than giflib's. The compact forms' images are
+// besides encoded with each string chosen one step ahead (a string one pixel shorter where the
+// next one then reaches further), some 2 % smaller on sprites, and the smallest stream is kept.
 //
-// The dictionary is a hash table of (prefix code, pixel) keys with their codes, 32 KiB, which
-// stays in L1 cache; a run of one pixel value, the commonest thing in a sprite, is walked by its
-// own chain of codes without hashing.
+// The dictionary is a hash table of (prefix code, pixel) keys with their codes, 256 KiB: sixteen
+// times the slots a dictionary can fill, so that a lookup seldom probes past its first slot (on
+// sprites that is a third faster than a table of 32 KiB, for all its cache misses); emptying it
+// rewrites only the slots it filled. The greedy coder walks a run of one pixel value, the
+// commonest thing in a sprite, by its own chain of codes without hashing.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +34,9 @@ namespace pellmire {
 // The smallest minimum code size that holds pixels up to `maxIndex`: 2 to 8 (GIF has no 1).
 std::int32_t MinimumCodeSizeFor(std::uint8_t maxIndex);
 
+// How the strings are chosen: greedily only, or also one step ahead, the smaller stream kept.
+enum class LzwStrings { kGreedy, kSmallest };
+
 class CompactLzwEncoder {
  public:
   CompactLzwEncoder();
@@ -40,7 +47,8 @@ class CompactLzwEncoder {
   // Appends the image data of `count` pixels (the image's rows top first, back to back), each
   // below 2^minCodeSize: the minimum code size byte, the sub-blocks and the 0 terminator.
   // std::invalid_argument for a code size outside 2 to 8 or a pixel it cannot hold.
-  void Encode(const std::uint8_t* pixels, std::size_t count, std::int32_t minCodeSize, Bytes& out);
+  void Encode(const std::uint8_t* pixels, std::size_t count, std::int32_t minCodeSize, Bytes& out,
+              LzwStrings strings = LzwStrings::kSmallest);
 
  private:
   struct Tables;

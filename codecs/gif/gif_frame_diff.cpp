@@ -77,13 +77,25 @@ CompactImage MakeCompactImage(const ScreenPicture* previous, bool clearedBefore,
                               bool disposeAfter, bool transparent, std::int32_t tableSize, CompactLzwEncoder& lzw) {
   const bool cleared = clearedBefore || previous == nullptr;
   const std::int32_t w = current.width;
+  const auto rowAt = [w](const ScreenPicture& picture, std::int32_t y) {
+    return picture.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+  };
+  // A pixel is drawn where it differs from the canvas, and wherever it has a colour when the frame
+  // is to be disposed; each row's first and last such pixel bound the box.
   Box box;
   for (std::int32_t y = 0; y < current.height; ++y) {
-    for (std::int32_t x = 0; x < w; ++x) {
-      const auto at = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
-      const std::uint16_t now = current.pixels[at];
-      if (now != CanvasAt(previous, cleared, at) || (disposeAfter && now != kBackground)) box.Add(x, y);
-    }
+    const std::uint16_t* now = rowAt(current, y);
+    const std::uint16_t* was = cleared ? nullptr : rowAt(*previous, y);
+    const auto drawn = [&](std::int32_t x) {
+      return was == nullptr ? now[x] != kBackground : now[x] != was[x] || (disposeAfter && now[x] != kBackground);
+    };
+    std::int32_t first = 0;
+    while (first < w && !drawn(first)) ++first;
+    if (first == w) continue;
+    std::int32_t last = w - 1;
+    while (!drawn(last)) --last;
+    box.Add(first, y);
+    box.Add(last, y);
   }
   CompactImage image;
   image.disposeToBackground = disposeAfter;
@@ -101,38 +113,47 @@ CompactImage MakeCompactImage(const ScreenPicture* previous, bool clearedBefore,
   image.height = static_cast<std::uint16_t>(box.bottom - box.top + 1);
 
   // Background pixels of the box are unchanged (the canvas is background wherever the picture
-  // is), so they take the transparent index, which the transparent form always has.
-  const std::int32_t free = transparent ? 0 : FreeIndex(previous, cleared, current, box, tableSize);
-  const auto fill = [&](bool unchangedTransparent, Bytes& pixels) {
-    pixels.clear();
-    pixels.reserve(std::size_t{image.width} * image.height);
+  // is), so they take the transparent index, which the transparent form always has. A frame
+  // disposed to the background is cleared by some decoders (Pillow) to its transparent index's
+  // colour where the plain animation shows the background index's: in the opaque form such a
+  // frame's transparent index is the background index, 0, or it has none.
+  std::int32_t free = transparent ? 0 : FreeIndex(previous, cleared, current, box, tableSize);
+  if (!transparent && disposeAfter && free != 0) free = -1;
+  const auto freeIndex = static_cast<std::uint8_t>(std::max(free, 0));
+  // The pixels as they are, or with the unchanged coloured ones transparent; the minimum code
+  // size they need, and whether any pixel was unchanged and coloured.
+  const auto fill = [&](bool unchangedTransparent, Bytes& pixels, bool& unchangedColour) {
+    pixels.resize(std::size_t{image.width} * image.height);
+    std::uint8_t* to = pixels.data();
     std::uint8_t highest = 0;
+    bool any = false;
     for (std::int32_t y = box.top; y <= box.bottom; ++y) {
-      for (std::int32_t x = box.left; x <= box.right; ++x) {
-        const auto at = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
-        const std::uint16_t now = current.pixels[at];
-        const bool same = now == CanvasAt(previous, cleared, at);
-        const auto p = static_cast<std::uint8_t>(now == kBackground || (same && unchangedTransparent) ? free : now);
-        highest = std::max(highest, p);
-        pixels.push_back(p);
+      const std::uint16_t* now = rowAt(current, y) + box.left;
+      const std::uint16_t* was = cleared ? nullptr : rowAt(*previous, y) + box.left;
+      for (std::int32_t x = 0; x < image.width; ++x) {
+        const std::uint16_t p = now[x];
+        const bool same = was != nullptr && was[x] == p && p != kBackground;
+        any |= same;
+        const auto index = static_cast<std::uint8_t>(p == kBackground || (same && unchangedTransparent) ? freeIndex : p);
+        highest = std::max(highest, index);
+        *to++ = index;
       }
     }
+    unchangedColour = any;
     return MinimumCodeSizeFor(highest);
   };
-  Bytes keep;
-  const std::int32_t keepCode = fill(false, keep);
+  thread_local Bytes keep, through;
+  bool unchangedColour = false;
+  const std::int32_t keepCode = fill(false, keep, unchangedColour);
   lzw.Encode(keep.data(), keep.size(), keepCode, image.data);
   image.transparentIndex = transparent ? 0 : -1;
-  if (free >= 0 && !cleared) {  // unchanged coloured pixels may go transparent: kept if smaller
-    Bytes through;
-    const std::int32_t throughCode = fill(true, through);
-    if (through != keep) {
-      Bytes data;
-      lzw.Encode(through.data(), through.size(), throughCode, data);
-      if (data.size() < image.data.size()) {
-        image.data = std::move(data);
-        image.transparentIndex = free;
-      }
+  if (free >= 0 && unchangedColour) {  // unchanged coloured pixels may go transparent: kept if smaller
+    const std::int32_t throughCode = fill(true, through, unchangedColour);
+    Bytes data;
+    lzw.Encode(through.data(), through.size(), throughCode, data);
+    if (data.size() < image.data.size()) {
+      image.data = std::move(data);
+      image.transparentIndex = free;
     }
   }
   return image;

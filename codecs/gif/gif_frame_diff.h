@@ -16,7 +16,9 @@
 //     transparent pixel.
 //   - pixels of the rectangle equal to the canvas are transparent (background ones must be) or
 //     keep their colour, whichever codes smaller. The transparent index is 0 in the transparent
-//     form; in the opaque form it is an index the frame's drawn pixels do not use, if there is one.
+//     form; in the opaque form it is an index the frame's drawn pixels do not use, if there is one,
+//     and for a frame disposed to the background only 0, the background index (decoders that
+//     clear a frame to its transparent index's colour then clear it to the background's).
 #pragma once
 
 #include <cstdint>

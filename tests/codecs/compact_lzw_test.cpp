@@ -1,7 +1,7 @@
 // The compact LZW encoder against giflib's encoder (EGifPutLine), a GIF writer this program did
-// not write: with the same pixels and code size its stream is byte for byte giflib's, unless it
-// cleared the dictionary early, and then it is smaller; and giflib's decoder reads every stream
-// back to the pixels.
+// not write: with the same pixels and code size its greedy stream is byte for byte giflib's,
+// unless it cleared the dictionary early, and then it is smaller; the stream of the strings
+// chosen ahead is never larger; and giflib's decoder reads every stream back to the pixels.
 #include <gtest/gtest.h>
 
 #include <gif_lib.h>
@@ -72,6 +72,11 @@ std::vector<Image> Images() {
       make("sprite-like", 100, 120, [&](std::size_t i) {
         return static_cast<std::uint8_t>(i % 100 < 20 || i % 100 > 80 ? 0 : 1 + (i / 3 + rng() % 3) % 40);
       }),
+      // Large enough that the strings chosen ahead fill the dictionary several times.
+      make("sprite-like, large", 300, 200, [](std::size_t i) {
+        const std::size_t x = i % 300, y = i / 300;
+        return static_cast<std::uint8_t>(x < 60 || x > 240 ? 0 : 1 + (x / 3 + y / 4) % 40 + (x * y % 7) * 30);
+      }),
       make("noise", 301, 77, [&](std::size_t) { return static_cast<std::uint8_t>(rng()); }),
       make("noise with zeros", 200, 100, [&](std::size_t) { return static_cast<std::uint8_t>(rng() % 3 ? rng() : 0); }),
       make("128 colours", 90, 90, [&](std::size_t i) { return static_cast<std::uint8_t>((i * 7 + rng() % 2) % 128); }),
@@ -84,25 +89,33 @@ TEST(CompactLzw, GiflibsStreamOrSmallerAndGiflibReadsItBack) {
     const std::uint8_t highest = *std::max_element(image.pixels.begin(), image.pixels.end());
     const std::int32_t bits = MinimumCodeSizeFor(highest);
     for (std::int32_t m = bits; m <= 8; m += 8 - bits + (bits == 8)) {  // the least code size, and 8
-      Bytes data;
-      lzw.Encode(image.pixels.data(), image.pixels.size(), m, data);
-      const Bytes giflib = GiflibData(image, m);
-      EXPECT_LE(data.size(), giflib.size()) << image.name << " at code size " << m;
-      // Sprite-like pictures never clear early: there the stream is giflib's own.
-      if (std::string(image.name).find("noise") == std::string::npos) {
-        EXPECT_EQ(data, giflib) << image.name << " " << m;
-      }
+      std::size_t greedy = 0;
+      for (const LzwStrings strings : {LzwStrings::kGreedy, LzwStrings::kSmallest}) {
+        Bytes data;
+        lzw.Encode(image.pixels.data(), image.pixels.size(), m, data, strings);
+        const Bytes giflib = GiflibData(image, m);
+        EXPECT_LE(data.size(), giflib.size()) << image.name << " at code size " << m;
+        // Sprite-like pictures never clear early: there the greedy stream is giflib's own.
+        if (strings == LzwStrings::kGreedy && std::string(image.name).find("noise") == std::string::npos) {
+          EXPECT_EQ(data, giflib) << image.name << " " << m;
+        }
+        // Strings chosen ahead pay on a sprite's picture.
+        if (strings == LzwStrings::kGreedy) greedy = data.size();
+        if (strings == LzwStrings::kSmallest && std::string(image.name).starts_with("sprite-like")) {
+          EXPECT_LT(data.size(), greedy) << m;
+        }
 
-      // The stream in giflib's file in place of giflib's own, read back by giflib.
-      Bytes file = GiflibFile(image, m);
-      const std::size_t at = 13 + 3 * (std::size_t{1} << m) + 10;
-      file.erase(file.begin() + static_cast<std::ptrdiff_t>(at), file.end() - 1);
-      file.insert(file.begin() + static_cast<std::ptrdiff_t>(at), data.begin(), data.end());
-      std::string why;
-      const auto decoded = tools::ReadGif(file, why);
-      ASSERT_TRUE(decoded) << image.name << ": " << why;
-      ASSERT_EQ(decoded->images.size(), 1u);
-      EXPECT_EQ(decoded->images[0].pixels, image.pixels) << image.name << " " << m;
+        // The stream in giflib's file in place of giflib's own, read back by giflib.
+        Bytes file = GiflibFile(image, m);
+        const std::size_t at = 13 + 3 * (std::size_t{1} << m) + 10;
+        file.erase(file.begin() + static_cast<std::ptrdiff_t>(at), file.end() - 1);
+        file.insert(file.begin() + static_cast<std::ptrdiff_t>(at), data.begin(), data.end());
+        std::string why;
+        const auto decoded = tools::ReadGif(file, why);
+        ASSERT_TRUE(decoded) << image.name << ": " << why;
+        ASSERT_EQ(decoded->images.size(), 1u);
+        EXPECT_EQ(decoded->images[0].pixels, image.pixels) << image.name << " " << m;
+      }
     }
   }
 }

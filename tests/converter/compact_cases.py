@@ -47,6 +47,15 @@ def cases():
         px[250:256] = bytes(range(250, 256))
         frames.append((16, 16, bytes(px)))
     out["all-colours"] = frames
+    # A frame that mostly repeats the one before, with changes in index 0, then a smaller frame:
+    # it is disposed to the background with its unchanged pixels transparent, and in the opaque
+    # form a decoder may clear it to its transparent index's colour (Pillow does), which must
+    # then be the background's.
+    big = bytearray((x * 7 + y * 3) % 9 + 1 for y in range(20) for x in range(20))
+    changed = bytearray(big)
+    for i in range(0, 400, 37):
+        changed[i] = 0
+    out["disposed-repeat"] = [(20, 20, bytes(big)), (20, 20, bytes(changed)), figure(8, 6, 0, fw=8, fh=6)]
     # Frames of very different shapes: the screen is far larger than any frame.
     out["thin"] = [(300, 1, bytes([7] * 300)), (1, 300, bytes([9] * 300)), (300, 1, bytes(r.randrange(256) for _ in range(300)))]
     # One frame, and a frame using index 1 only (a table of two colours).
