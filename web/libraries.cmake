@@ -42,14 +42,16 @@ set(webp_dir "${PELLMIRE_WEB_SOURCES}/libwebp")
 file(GLOB webp_sources
   ${webp_dir}/src/dec/*.c ${webp_dir}/src/demux/*.c ${webp_dir}/src/dsp/*.c ${webp_dir}/src/enc/*.c
   ${webp_dir}/src/mux/*.c ${webp_dir}/src/utils/*.c ${webp_dir}/sharpyuv/*.c)
-# Lossy VP8: the forms write lossless files only (and their animations are lossless, never mixed),
-# so the lossy encoder and decoder are left out and web/compat/webp_lossless_only.c stands in
-# for their entry points, failing; a third of libwebp's size.
+# Lossy VP8: the forms write lossless files only, from ARGB pictures (and their animations are
+# lossless, never mixed), so the lossy encoder and decoder, the conversion to YUV and its sharp
+# variant are left out, and web/compat/webp_lossless_only.c stands in for their entry points,
+# failing; 45 KB of the compressed module.
 foreach(lossy enc/analysis_enc enc/filter_enc enc/frame_enc enc/iterator_enc enc/quant_enc enc/syntax_enc
     enc/token_enc enc/tree_enc enc/cost_enc enc/alpha_enc dec/vp8_dec dec/frame_dec dec/tree_dec dec/quant_dec
-    dec/alpha_dec dsp/enc dsp/dec dsp/cost dsp/filters)
+    dec/alpha_dec dsp/enc dsp/dec dsp/cost dsp/filters enc/picture_csp_enc)
   list(REMOVE_ITEM webp_sources ${webp_dir}/src/${lossy}.c)
 endforeach()
+list(FILTER webp_sources EXCLUDE REGEX "/sharpyuv/")
 list(APPEND webp_sources ${PROJECT_SOURCE_DIR}/web/compat/webp_lossless_only.c)
 add_library(pellmire_web_webp STATIC ${webp_sources})
 target_include_directories(pellmire_web_webp SYSTEM PUBLIC ${webp_dir}/src PRIVATE ${webp_dir})

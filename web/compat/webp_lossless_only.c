@@ -1,6 +1,7 @@
-// libwebp without its lossy VP8 encoder and decoder (web/libraries.cmake leaves their files out):
-// the entry points the rest of libwebp names, each failing as if the lossy bitstream could not be
-// made or read. Every form writes lossless WebP only, and its animations are never mixed, so none
+// libwebp without its lossy VP8 encoder and decoder, and without the conversion of ARGB pictures
+// to YUV that only they use (web/libraries.cmake leaves their files out): the entry points the
+// rest of libwebp names, each failing as if the lossy bitstream could not be made or read. Every
+// form writes lossless WebP only, from ARGB pictures, and its animations are never mixed, so none
 // of these runs; the module's tests compare every WebP form with the native converter's bytes.
 #include <string.h>
 
@@ -8,6 +9,7 @@
 #include "src/dec/vp8i_dec.h"
 #include "src/dsp/dsp.h"
 #include "src/enc/vp8i_enc.h"
+#include "src/webp/encode.h"
 
 // The encoder's lossy path (WebPEncode with config->lossless == 0).
 void VP8EncDspInit(void) {}
@@ -27,6 +29,35 @@ int VP8EncLoop(VP8Encoder* const enc) { (void)enc; return 0; }
 int VP8EncTokenLoop(VP8Encoder* const enc) { (void)enc; return 0; }
 int VP8EncWrite(VP8Encoder* const enc) { (void)enc; return 0; }
 void VP8EncFreeBitWriters(VP8Encoder* const enc) { (void)enc; }
+
+// The colour conversions of the left-out enc/picture_csp_enc.c. The lossless encoder does ask
+// whether a picture has transparency: that answer is libwebp's, from its own alpha scans.
+int WebPPictureARGBToYUVADithered(WebPPicture* picture, WebPEncCSP colorspace, float dithering) {
+  (void)picture, (void)colorspace, (void)dithering;
+  return 0;
+}
+int WebPPictureSharpARGBToYUVA(WebPPicture* picture) { (void)picture; return 0; }
+int WebPPictureYUVAToARGB(WebPPicture* picture) { (void)picture; return 0; }
+int WebPPictureHasTransparency(const WebPPicture* picture) {
+  if (picture == NULL) return 0;
+  WebPInitAlphaProcessing();
+  if (picture->use_argb) {
+    // The alpha byte of each 32-bit pixel, in memory order.
+    const uint32_t probe = 0xff000000u;
+    const int alpha = *(const uint8_t*)&probe == 0xff ? 0 : 3;
+    const uint8_t* row = (const uint8_t*)picture->argb + alpha;
+    for (int y = 0; y < picture->height; ++y, row += picture->argb_stride * sizeof(*picture->argb)) {
+      if (WebPHasAlpha32b(row, picture->width)) return 1;
+    }
+    return 0;
+  }
+  if (picture->a == NULL) return 0;
+  const uint8_t* row = picture->a;
+  for (int y = 0; y < picture->height; ++y, row += picture->a_stride) {
+    if (WebPHasAlpha8b(row, picture->width)) return 1;
+  }
+  return 0;
+}
 
 // The decoder's: a VP8 (lossy) chunk is never recognised. VP8InitIoInternal, which the lossless
 // decoder uses too, is libwebp's own.
