@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Whole-process benchmarks of pellmire-export against one process per file, -j 1, ImageMagick
 # and Pillow (see converter_bench.py). Builds a Release converter first.
-#   [BENCH_DIR=FOLDER] [BENCH_ONLY=GROUP,...] bench/converter_bench.sh [ROUNDS]
-# Files under FOLDER (default the temp folder); BENCH_ONLY: files, threads, peers, png (default all).
+#   [BENCH_DIR=FOLDER] [BENCH_MEMORY=FOLDER] [BENCH_BASELINE=EXE] [BENCH_ONLY=GROUP,...] bench/converter_bench.sh [ROUNDS]
+# Files under FOLDER (default the temp folder), the disk group's memory side under BENCH_MEMORY
+# (default /dev/shm), replacing timed against BENCH_BASELINE (an older pellmire-export) when given;
+# BENCH_ONLY: files, disk, threads, big, floor, peers, png (default all).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh bench

@@ -158,7 +158,9 @@ int RunBatch(const InputList& inputs, const ConverterCommand& cmd, std::ostream&
   OutputRoot root(cmd.outDir);
   DurableBatch::Limits limits;
   limits.folders = std::min(limits.folders, ShareOfThisProcess().folders);  // under a low ulimit -n, fewer open
-  DurableBatch batch(limits, &root);
+  // A new file is not synced: a crash can only take what did not exist. --sync syncs it all once.
+  DurableBatch batch(limits, &root, cmd.sync ? DurableBatch::Durability::AtTheEnd : DurableBatch::Durability::Replaced);
+  batch.NameNewFilesAtOnce();
   FoldersMade folders(root);
   struct Pending {
     std::atomic<std::size_t> left{0};
@@ -217,8 +219,11 @@ int RunBatch(const InputList& inputs, const ConverterCommand& cmd, std::ostream&
   };
   // On the process's workers beside this thread; with none to be had, this thread does it all.
   RunBeside(workers - 1, work, work);
-  batch.Settle();
+  const int unsynced = batch.SyncWritten();
   progress.Finish();
+  if (unsynced != 0) {
+    err << Failure(cmd.outDir, std::string("the files written may not be on the disk: ") + std::strerror(unsynced)) << '\n';
+  }
 
   const std::int64_t bad = failed.load();
   const std::int64_t current = upToDate.load();
@@ -228,7 +233,7 @@ int RunBatch(const InputList& inputs, const ConverterCommand& cmd, std::ostream&
     if (cmd.update) err << current << " up to date, ";
     err << bad << " failed\n";
   }
-  return bad > 0 ? 1 : 0;
+  return bad > 0 || unsynced != 0 ? 1 : 0;
 }
 
 }  // namespace pellmire::converter

@@ -44,6 +44,7 @@ struct ConverterCommand {
   bool update = false;        // --update: skip the inputs whose files are all there and not older
   std::int32_t threads = 0;  // -j; 0 until the program puts the CPUs available there
   bool quiet = false;        // -q: print only errors
+  bool sync = false;         // --sync: every file written on the disk before the run ends
   std::uint64_t maxDecoded = kDefaultMaxDecoded;  // --max-decoded: the reader's budget of decoded bytes
   bool progress = false;  // draw the many-input progress line: set by the program when standard error is a terminal
 

@@ -1,6 +1,7 @@
 #include "converter/one_file.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <ostream>
@@ -91,10 +92,11 @@ int RunExport(const ConverterCommand& cmd, std::ostream& out, std::ostream& err)
   // file that fails, now or when its group is settled, ends the list and is the one reported.
   WriteResult firstLost = WriteResult::Success(job.path);
   {
-    // The numbered files: one sync for a group of files, not one each. A form that writes one
-    // file syncs it and its folder itself, before the run reports.
+    // A file that replaces one is synced before its rename (the numbered files with one sync for
+    // a group of them); a new file is not, and --sync puts everything on the disk at the end.
     std::optional<DurableBatch> batch;
-    if (form.scope == FormScope::EveryFrame) job.batch = &batch.emplace();
+    job.batch = &batch.emplace(DurableBatch::Limits{}, nullptr,
+                               cmd.sync ? DurableBatch::Durability::AtTheEnd : DurableBatch::Durability::Replaced);
     bool outOfMemory = false;
     try {
       result = WriteExport(gif, header, frames, job, {}, [&](const std::string& path) {
@@ -106,11 +108,7 @@ int RunExport(const ConverterCommand& cmd, std::ostream& out, std::ostream& err)
             out << cli::TerminalSafe(path) << '\n';
           }
         };
-        if (batch) {
-          batch->WhenSettled(path, report);
-        } else {
-          report(WriteResult::Success(path));
-        }
+        batch->WhenSettled(path, report);
       });
     } catch (const std::bad_alloc&) {
       // The budget keeps every image small enough; a machine short of memory still gets a
@@ -118,7 +116,9 @@ int RunExport(const ConverterCommand& cmd, std::ostream& out, std::ostream& err)
       outOfMemory = true;
     }
     if (outOfMemory) result = WriteResult::Failure(job.path, "Not enough memory");
-    if (batch) batch->Settle();
+    if (const int e = batch->SyncWritten(); e != 0 && result.ok && firstLost.ok) {
+      result = WriteResult::Failure(job.path, std::string("it may not be on the disk: ") + std::strerror(e));
+    }
   }
   if (!firstLost.ok) result = firstLost;
   if (!result.ok) {

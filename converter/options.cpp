@@ -168,6 +168,8 @@ const std::array kOptions = {
            "refuse a sprite whose frames would take more than SIZE bytes of memory\n"
            "(units K, M, G of 1024; default 1G); it also bounds what an export writes",
            ApplyMaxDecoded, OptionValues::None, true},
+    Option{"--sync", 0, "", "put every file written, and its folder, on the disk before exiting (one\n"
+           "sync at the end); without it only a file that replaces one is synced first", Set<&ConverterCommand::sync>},
     Option{"-q", 'q', "", "print only errors", Set<&ConverterCommand::quiet>},
     Option{"--info", 0, "", "print the frame count, whether the file has a palette, and each frame's size", nullptr},
     Option{"--json", 0, "", "with --info: one JSON object a line per input", Set<&ConverterCommand::json>},

@@ -49,6 +49,11 @@ int MemoryFileLayer::Rename(int folderFd, const std::string& from, const std::st
   return 0;
 }
 
+int MemoryFileLayer::RenameNew(int folderFd, const std::string& from, const std::string& to) {
+  if (files_.count(PathIn(folderFd, to)) != 0) return EEXIST;
+  return Rename(folderFd, from, to);
+}
+
 int MemoryFileLayer::Remove(int folderFd, const std::string& name) {
   return files_.erase(PathIn(folderFd, name)) == 1 ? 0 : ENOENT;
 }

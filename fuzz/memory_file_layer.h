@@ -22,6 +22,7 @@ class MemoryFileLayer final : public FileLayer {
   int Sync(int) override { return 0; }
   int Close(int fd) override;
   int Rename(int folderFd, const std::string& from, const std::string& to) override;
+  int RenameNew(int folderFd, const std::string& from, const std::string& to) override;
   int Remove(int folderFd, const std::string& name) override;
 
   // Files by path, temporary ones included until they are renamed or removed.

@@ -1,5 +1,6 @@
 #include "safefile/durable_batch.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +58,11 @@ struct DurableBatch::State {
   std::mutex mutex;  // guards everything below but `settling`
   DurableBatch::Limits limits;
   OutputRoot* root = nullptr;
+  DurableBatch::Durability durability = DurableBatch::Durability::Every;
+  // AtTheEnd: a descriptor of its own on each file system a file was queued on, for SyncWritten.
+  std::vector<std::pair<dev_t, int>> endSyncs;
+  int endSyncError = 0;  // why a file system could not be given one
+  bool namesAtOnce = false;  // NameNewFilesAtOnce
   std::vector<Queued> group;
   std::uint64_t groupBytes = 0;
   std::set<std::pair<dev_t, ino_t>> groupFolders;
@@ -130,20 +136,36 @@ int* Find(std::vector<std::pair<Key, int>>& pairs, Key key) {
   return nullptr;
 }
 
+// A file that had no name to replace takes its name only if that is still so. A file that has
+// appeared there meanwhile (or a file system that cannot tell) makes it a file that replaces one:
+// its data is put on the disk first.
+int RenameNew(FileLayer& files, const QueuedFile& f) noexcept {
+  const int e = files.RenameNew(f.folderFd, f.tempName, f.name);
+  if (e != EEXIST && e != EINVAL && e != ENOSYS) return e;
+  if (const int synced = files.SyncNamed(f.folderFd, f.tempName); synced != 0) return synced;
+  return files.Rename(f.folderFd, f.tempName, f.name);
+}
+
 // Steps 1 to 3 of durable_batch.h for one group; leaves in scratch.errors why each file failed
 // (0 when it is in its place and on the disk).
-void SettleGroup(const std::vector<Queued>& group, const std::set<std::uint64_t>& brokenBefore, Scratch& scratch) noexcept {
+void SettleGroup(const std::vector<Queued>& group, const std::set<std::uint64_t>& brokenBefore,
+                 DurableBatch::Durability durability, Scratch& scratch) noexcept {
   FileLayer& files = CurrentFileLayer();
   std::vector<int>& errors = scratch.errors;
   for (const Queued& q : group) {
     if (Find(scratch.devices, q.dev) == nullptr) scratch.devices.emplace_back(q.dev, q.file.folderFd);
   }
 
-  // The data, before any name changes.
+  // The data, before any name changes: every file's, or only those that replace a file (one
+  // fsync where a file system has just one of them).
+  const bool every = durability == DurableBatch::Durability::Every;
+  const auto mustSync = [&](const Queued& q) { return every || q.file.replaces; };
   for (const auto& [dev, fd] : scratch.devices) {
-    if (files.SyncFileSystem(fd) == 0) continue;
+    std::size_t toSync = 0;
+    for (const Queued& q : group) toSync += q.dev == dev && mustSync(q) ? 1u : 0u;
+    if (toSync == 0 || ((every || toSync > 1) && files.SyncFileSystem(fd) == 0)) continue;
     for (std::size_t i = 0; i < group.size(); ++i) {
-      if (group[i].dev != dev) continue;
+      if (group[i].dev != dev || !mustSync(group[i])) continue;
       if (const int e = files.SyncNamed(group[i].file.folderFd, group[i].file.tempName); e != 0) errors[i] = e;
     }
   }
@@ -158,7 +180,7 @@ void SettleGroup(const std::vector<Queued>& group, const std::set<std::uint64_t>
     const QueuedFile& f = group[i].file;
     if (errors[i] == 0 && broken(f.series)) errors[i] = kAfterAFailure;
     if (errors[i] == 0) {
-      if (const int e = files.Rename(f.folderFd, f.tempName, f.name); e != 0) {
+      if (const int e = every || f.replaces ? files.Rename(f.folderFd, f.tempName, f.name) : RenameNew(files, f); e != 0) {
         errors[i] = e;
       } else {
         scratch.renamed[i] = true;
@@ -173,6 +195,7 @@ void SettleGroup(const std::vector<Queued>& group, const std::set<std::uint64_t>
 
   // The renames: only now is each new file sure to survive.
   for (const auto& [dev, fd] : scratch.devices) {
+    if (!every) break;  // no old file depends on them
     bool renamedHere = false;
     for (std::size_t i = 0; i < group.size() && !renamedHere; ++i) renamedHere = scratch.renamed[i] && group[i].dev == dev;
     if (!renamedHere || files.SyncFileSystem(fd) == 0) continue;
@@ -255,7 +278,7 @@ void SettleTaken(State& s, bool onlyIfFull) {
     s.ownFolders = 0;
     s.urgent = false;
   }
-  SettleGroup(group, s.brokenSeries, *scratch);
+  SettleGroup(group, s.brokenSeries, s.durability, *scratch);
   Record(s, group, *scratch);
 }
 
@@ -282,22 +305,74 @@ void SettleFull(State& s, bool mustWait) {
   }
 }
 
+// AtTheEnd: a descriptor of its own on the file system of `folderFd` (the folder may be closed
+// long before the end), had once per file system. Under the lock.
+void KeepForTheEnd(State& s, dev_t dev, int folderFd) {
+  if (s.durability != DurableBatch::Durability::AtTheEnd || Find(s.endSyncs, dev) != nullptr) return;
+  s.endSyncs.reserve(s.endSyncs.size() + 1);
+  if (const int fd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0); fd >= 0) {
+    s.endSyncs.emplace_back(dev, fd);
+  } else if (s.endSyncError == 0) {
+    s.endSyncError = errno;
+  }
+}
+
 }  // namespace
+
+void DurableBatch::NameNewFilesAtOnce() { s_->namesAtOnce = s_->durability != Durability::Every; }
+
+bool DurableBatch::NamesNewFilesAtOnce() const { return s_->namesAtOnce; }
+
+bool DurableBatch::Waiting(const std::string& target) const {
+  const std::lock_guard lock(s_->mutex);
+  return s_->waiting.count(target) != 0;
+}
+
+void DurableBatch::WillName(int folderFd) {
+  State& s = *s_;
+  if (s.durability != Durability::AtTheEnd) return;
+  struct stat st {};
+  if (::fstat(folderFd, &st) != 0) {
+    const std::lock_guard lock(s.mutex);
+    if (s.endSyncError == 0) s.endSyncError = errno;
+    return;
+  }
+  const std::lock_guard lock(s.mutex);
+  KeepForTheEnd(s, st.st_dev, folderFd);
+}
+
+void DurableBatch::Named(const std::string& target) {
+  const std::lock_guard lock(s_->mutex);
+  s_->failed.erase(target);
+}
 
 DurableBatch::DurableBatch() : DurableBatch(Limits{}) {}
 
-DurableBatch::DurableBatch(Limits limits, OutputRoot* root) : s_(std::make_unique<State>()) {
+DurableBatch::DurableBatch(Limits limits, OutputRoot* root, Durability durability) : s_(std::make_unique<State>()) {
   s_->limits = limits;
   s_->root = root;
+  s_->durability = durability;
 }
 
 DurableBatch::~DurableBatch() {
   SettleAll(*s_);
   const std::lock_guard lock(s_->mutex);
   CloseUnusedFolders(*s_);
+  for (const auto& [dev, fd] : s_->endSyncs) ::close(fd);
 }
 
 void DurableBatch::Settle() { SettleAll(*s_); }
+
+int DurableBatch::SyncWritten() {
+  State& s = *s_;
+  const std::lock_guard order(s.settling);
+  SettleTaken(s, false);
+  int first = s.endSyncError;
+  for (const auto& [dev, fd] : s.endSyncs) {
+    if (const int e = CurrentFileLayer().SyncFileSystem(fd); e != 0 && first == 0) first = e;
+  }
+  return first;
+}
 
 std::uint64_t DurableBatch::NewSeries() { return s_->lastSeries.fetch_add(1) + 1; }
 
@@ -364,6 +439,8 @@ void DurableBatch::ReturnFolder(int fd) {
   State& s = *s_;
   const std::lock_guard lock(s.mutex);
   ReturnFolderLocked(s, fd);
+  // Files named at once never settle a group, which is where unused folders are closed otherwise.
+  if (s.folders.size() > s.limits.folders) CloseUnusedFolders(s);
 }
 
 void DurableBatch::Queue(QueuedFile file) {
@@ -392,6 +469,7 @@ void DurableBatch::Queue(QueuedFile file) {
     const std::lock_guard lock(s.mutex);
     // What can run out of memory comes first; from the push on, the file is the batch's.
     if (s.group.size() == s.group.capacity()) s.group.reserve(std::max<std::size_t>(64, 2 * s.group.capacity()));
+    KeepForTheEnd(s, q.dev, q.file.folderFd);
     s.groupFolders.emplace(q.dev, q.folderIno);
     ++s.waiting[q.file.target];
     s.group.push_back(std::move(q));

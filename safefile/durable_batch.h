@@ -14,6 +14,15 @@
 // stay in the signal handler's table until they are renamed, so SIGINT, SIGTERM and SIGHUP still
 // remove every one of them.
 //
+// How much of that a batch does is its Durability. Every (the default) is the above. Replaced
+// syncs only what a crash could lose: in step 1 only the files that replace an existing file
+// (one fsync where a file system has one such file in the group), and no step 3. A new file is
+// renamed without a sync, with a rename that never replaces: a name that appears after it was
+// looked at makes the file one that replaces it, synced before its own rename. So a power cut
+// never leaves an existing file replaced by an empty or partial one, but may lose new files and
+// the latest renames (the old files stay). AtTheEnd is Replaced, plus SyncWritten: everything the
+// batch wrote, with its folders, put on the disk with one syncfs per file system at the end.
+//
 // Commit then answers for the file's writing only; what came of its renaming is had from
 // WhenSettled, in the order the questions were asked. A file written without a batch is renamed
 // and synced by Commit itself.
@@ -47,16 +56,21 @@ class DurableBatch {
     std::size_t folders = 64;
   };
 
+  enum class Durability { Every, Replaced, AtTheEnd };
+
   DurableBatch();
   // `root`, when given, outlives the batch: every folder below it is opened through it
   // (safefile/output_root.h), never by its path.
-  explicit DurableBatch(Limits limits, OutputRoot* root = nullptr);
+  explicit DurableBatch(Limits limits, OutputRoot* root = nullptr, Durability durability = Durability::Every);
   ~DurableBatch();  // settles everything still queued
   DurableBatch(const DurableBatch&) = delete;
   DurableBatch& operator=(const DurableBatch&) = delete;
 
   // Settles every file queued so far, and runs the WhenSettled calls that were waiting for them.
   void Settle();
+  // Settles, and with AtTheEnd puts every file the batch has renamed, and its folder, on the
+  // disk: one syncfs per file system. 0, or the errno value of the first sync that failed.
+  int SyncWritten();
 
   // A new series: files queued in it take their names in the order they were queued, and after
   // the first of them that fails (its sync or its rename) none of the later ones does; those are
@@ -91,11 +105,27 @@ class DurableBatch {
     int tempSlot = -1;  // in the signal handler's table
     std::uint64_t size = 0;
     std::uint64_t series = 0;  // 0: none
+    bool replaces = true;  // false: no file had its name when it was looked at
   };
 
   // Queues the file, which from now on the batch renames or removes, releasing its slot and
   // folder. Settles the group first when it is full (on the calling thread).
   void Queue(QueuedFile file);
+
+  // From now on (call it before any file is written), with Replaced or AtTheEnd, a new file that
+  // is not one of a series is named at once by its writer (ReplacingFile), on Commit, instead of
+  // waiting in a group: such a file needs no sync before its name. For runs of many files, where
+  // it saves the file system a temporary name for each.
+  void NameNewFilesAtOnce();
+  bool NamesNewFilesAtOnce() const;
+  // True while a file committed to `target` waits in a group or is being settled: a later file
+  // to it must not take the name before it.
+  bool Waiting(const std::string& target) const;
+  // Before a file is named at once in the folder open as `folderFd`: that folder's file system
+  // gets its sync at the end (AtTheEnd). After it is named: Named, so that the target's outcome
+  // is its success.
+  void WillName(int folderFd);
+  void Named(const std::string& target);
 
   struct State;
 

@@ -11,8 +11,14 @@ namespace pellmire {
 
 namespace {
 
+class SystemLayer final : public FileLayer {
+ public:
+  int CreateUnnamed(int folderFd, mode_t mode, int& fd) override { return CreateUnnamedFile(folderFd, mode, fd); }
+  int Link(int fd, int folderFd, const std::string& name) override { return LinkUnnamedFile(fd, folderFd, name); }
+};
+
 FileLayer& PosixLayer() {
-  static FileLayer layer;
+  static SystemLayer layer;
   return layer;
 }
 
@@ -97,8 +103,34 @@ int FileLayer::Rename(int folderFd, const std::string& from, const std::string& 
   return ::renameat(folderFd, from.c_str(), folderFd, to.c_str()) == 0 ? 0 : errno;
 }
 
+int FileLayer::RenameNew(int folderFd, const std::string& from, const std::string& to) {
+  return ::renameat2(folderFd, from.c_str(), folderFd, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+}
+
 int FileLayer::Remove(int folderFd, const std::string& name) {
   return ::unlinkat(folderFd, name.c_str(), 0) == 0 ? 0 : errno;
+}
+
+int FileLayer::CreateUnnamed(int, mode_t, int& fd) {
+  fd = -1;
+  return EOPNOTSUPP;
+}
+
+int FileLayer::Link(int, int, const std::string&) { return EOPNOTSUPP; }
+
+int CreateUnnamedFile(int folderFd, mode_t mode, int& fd) {
+  // Named through /proc/self/fd (linkat's AT_EMPTY_PATH needs a privilege): without it, none.
+  static const bool named = ::access("/proc/self/fd", X_OK) == 0;
+  fd = -1;
+  if (!named) return EOPNOTSUPP;
+  fd = ::openat(folderFd, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, mode);
+  return fd < 0 ? errno : 0;
+}
+
+int LinkUnnamedFile(int fd, int folderFd, const std::string& name) {
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+  return ::linkat(AT_FDCWD, path, folderFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
 FileLayer& CurrentFileLayer() { return g_current != nullptr ? *g_current : PosixLayer(); }

@@ -48,8 +48,25 @@ class FileLayer {
   virtual int Close(int fd);
   // Atomically puts `from` in the place of `to` in the same folder, replacing any file there.
   virtual int Rename(int folderFd, const std::string& from, const std::string& to);
+  // The same, but only where `to` does not exist: EEXIST when it does, and EINVAL where the file
+  // system cannot rename without replacing.
+  virtual int RenameNew(int folderFd, const std::string& from, const std::string& to);
   virtual int Remove(int folderFd, const std::string& name);
+  // Creates a file with no name in the folder, with `mode` (less the umask), for Link to name once
+  // it is complete: a new file that never shows half-written under any name, and that nothing has
+  // to remove when the process dies. EOPNOTSUPP where it cannot be had (the writers then name a
+  // temporary file): always in this class, which other layers build on; the process's own layer
+  // has it where the system does.
+  virtual int CreateUnnamed(int folderFd, mode_t mode, int& fd);
+  // Names the file CreateUnnamed made, open as `fd`, `name` in the folder; EEXIST when the name is
+  // taken, which it never replaces.
+  virtual int Link(int fd, int folderFd, const std::string& name);
 };
+
+// What the process's own layer does for CreateUnnamed and Link (O_TMPFILE and linkat), for layers
+// that pass those calls on to the system.
+int CreateUnnamedFile(int folderFd, mode_t mode, int& fd);
+int LinkUnnamedFile(int fd, int folderFd, const std::string& name);
 
 // The layer in use: the plain POSIX one unless a ScopedFileLayer is alive.
 FileLayer& CurrentFileLayer();

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -23,7 +24,10 @@ namespace pellmire {
 
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kBufferSize = ReplacingFile::kFirstBufferSize;
+// A file that outgrows the first buffer is written a megabyte at a time: a large animation then
+// takes a few dozen writes, not hundreds, each of which locks the file in the kernel.
+constexpr std::size_t kLargeBufferSize = 1024 * 1024;
 constexpr int kNameTries = 100;  // 62^12 names: another user cannot take them all
 constexpr int kMaxLinks = 40;    // as the kernel's own limit on links in a path
 
@@ -146,7 +150,13 @@ ReplacingFile::ReplacingFile(std::string target, DurableBatch* batch, std::uint6
     // Everything the file needs is had before it is created: once it exists nothing here throws,
     // and a constructor that throws (out of memory) leaves no file and no folder behind.
     buffer_.reserve(kBufferSize);
-    CreateTemporary();
+    // A new file the batch may name at once never needs a temporary name: it has none until it
+    // is complete (then it takes its own). Numbered files take theirs in order, in the batch.
+    if (batch_ != nullptr && !existed_ && series_ == 0 && batch_->NamesNewFilesAtOnce()) {
+      CreateUnnamed();
+    } else {
+      CreateTemporary();
+    }
   } catch (...) {
     Discard();
     CloseFolder();
@@ -271,6 +281,70 @@ void ReplacingFile::CreateTemporary() {
   tempSlot_ = RegisterTempFile(folderFd_, tempName_.c_str());
 }
 
+void ReplacingFile::CreateUnnamed() {
+  // Its final mode from the start: no one can open it before it has its name.
+  if (CurrentFileLayer().CreateUnnamed(folderFd_, 0666 & ~CurrentUmask(), fd_) == 0) {
+    unnamed_ = true;
+    return;
+  }
+  fd_ = -1;
+  CreateTemporary();  // no unnamed files here: a temporary name, as for any file
+}
+
+// The complete unnamed file takes its name, which it never replaces. When the name has been
+// taken meanwhile (by another program, or by an earlier file of the batch still waiting for its
+// group), it is given a temporary name instead and goes the batch's way as a file that replaces
+// one: synced, then renamed. Past what may need memory (WillName, the temporary name's room)
+// nothing here throws.
+WriteResult ReplacingFile::NameUnnamed() {
+  FileLayer& files = CurrentFileLayer();
+  batch_->WillName(folderFd_);
+  tempName_.reserve(kTempNameLength);  // the naming step below allocates nothing
+  int e = batch_->Waiting(target_) ? EEXIST : files.Link(fd_, folderFd_, name_);
+  if (e == 0) {
+    e = files.Close(fd_);
+    fd_ = -1;
+    if (e != 0) {
+      files.Remove(folderFd_, name_);  // ours: the name was free a moment ago
+      Fail(e);
+      return WriteResult::Failure(target_, error_);
+    }
+    committed_ = true;
+    batch_->Named(target_);
+    return WriteResult::Success(target_);
+  }
+  if (e != EEXIST) {
+    Fail(e);
+    Discard();
+    return WriteResult::Failure(target_, error_);
+  }
+  {
+    const TempFileCreation creation;  // no signal between naming it and registering it
+    e = EEXIST;
+    for (int tries = 0; tries < kNameTries && e == EEXIST; ++tries) {
+      RandomName(tempName_);
+      e = files.Link(fd_, folderFd_, tempName_);
+    }
+    if (e == 0) tempSlot_ = RegisterTempFile(folderFd_, tempName_.c_str());
+  }
+  if (e != 0) {
+    tempName_.clear();
+    Fail(e);
+    Discard();
+    return WriteResult::Failure(target_, error_);
+  }
+  e = files.Close(fd_);
+  fd_ = -1;
+  if (e != 0) {
+    Fail(e);
+    Discard();
+    return WriteResult::Failure(target_, error_);
+  }
+  unnamed_ = false;
+  existed_ = true;  // it replaces what took the name: its data on the disk first
+  return Commit();
+}
+
 ReplacingFile::~ReplacingFile() {
   if (!committed_) Discard();
   CloseFolder();
@@ -293,9 +367,19 @@ void ReplacingFile::Fail(int error) {
 
 void ReplacingFile::Append(std::span<const std::uint8_t> bytes) {
   if (!ok() || finished_ || bytes.empty()) return;
-  if (buffer_.size() + bytes.size() > kBufferSize) Flush();
+  if (buffer_.size() + bytes.size() > flushAt_) {
+    Flush();
+    if (flushAt_ < kLargeBufferSize) {
+      try {
+        buffer_.reserve(kLargeBufferSize);
+        flushAt_ = kLargeBufferSize;
+      } catch (const std::bad_alloc&) {
+        // Short of memory: the first buffer does.
+      }
+    }
+  }
   if (!ok()) return;
-  if (bytes.size() >= kBufferSize) {
+  if (bytes.size() >= flushAt_) {
     if (const int e = CurrentFileLayer().Write(fd_, bytes.data(), bytes.size()); e != 0) Fail(e);
     size_ += bytes.size();
     return;
@@ -343,7 +427,7 @@ void ReplacingFile::Finish() {
       }
     }
   }
-  if (ok()) {
+  if (ok() && !unnamed_) {
     // Private until now; the final mode only once every byte is in.
     const int e = files.Chmod(fd_, existed_ ? mode_ : (0666 & ~CurrentUmask()));
     if (e != 0) Fail(e);
@@ -352,7 +436,7 @@ void ReplacingFile::Finish() {
   if (ok() && batch_ == nullptr) {
     if (const int e = files.Sync(fd_); e != 0) Fail(e);
   }
-  if (ok()) {
+  if (ok() && !unnamed_) {  // an unnamed file is named through its descriptor
     const int e = files.Close(fd_);
     fd_ = -1;  // closed, whatever it answered
     if (e != 0) Fail(e);
@@ -367,8 +451,9 @@ WriteResult ReplacingFile::Commit() {
     return WriteResult::Success(target_);
   }
   FileLayer& files = CurrentFileLayer();
+  if (ok() && unnamed_) return NameUnnamed();
   if (ok() && batch_ != nullptr) {
-    batch_->Queue({target_, folderFd_, !folderLent_, tempName_, name_, tempSlot_, size_, series_});
+    batch_->Queue({target_, folderFd_, !folderLent_, tempName_, name_, tempSlot_, size_, series_, existed_});
     folderFd_ = -1;  // the batch's now, with the temporary file and its slot
     folderLent_ = false;
     tempName_.clear();

@@ -21,7 +21,9 @@
 //
 // Given a DurableBatch, Commit closes the complete temporary file and hands it to the batch,
 // which puts a whole group of files on the disk with one sync and renames them after it (see
-// durable_batch.h).
+// durable_batch.h). In a batch that names new files at once, a new file that is not one of a
+// series is made with no name at all (where the system can) and takes its name on Commit, never
+// replacing a file that took it meanwhile: one name made per file, not a temporary one changed.
 #pragma once
 
 #include <sys/stat.h>
@@ -42,6 +44,9 @@ class DurableBatch;
 
 class ReplacingFile {
  public:
+  // Bytes buffered before a write at first; a file that outgrows it gets a larger buffer.
+  static constexpr std::size_t kFirstBufferSize = 64 * 1024;
+
   // `batch`, when given, outlives the file; `series`, one of the batch's series (NewSeries), makes
   // the file one of files that take their names in the order they are committed, none after the
   // first that fails. A target that leads to `keep` (the file an export reads) is refused:
@@ -72,6 +77,8 @@ class ReplacingFile {
   bool Replaceable(mode_t mode);
   bool IsKept(const struct stat& st);
   void CreateTemporary();
+  void CreateUnnamed();
+  WriteResult NameUnnamed();
   void CloseFolder();
 
   std::string target_;  // as given: the path every report names
@@ -82,6 +89,7 @@ class ReplacingFile {
   std::string tempName_;
   int tempSlot_ = -1;     // in the table the signal handler empties
   bool inPlace_ = false;  // written directly: a pipe, a device, a standard stream
+  bool unnamed_ = false;  // a new file with no name yet (FileLayer::CreateUnnamed)
   bool existed_ = false;
   uid_t owner_ = 0;
   gid_t group_ = 0;
@@ -90,6 +98,7 @@ class ReplacingFile {
   std::string error_;
   std::vector<std::uint8_t> buffer_;
   std::uint64_t size_ = 0;  // bytes written to the temporary file
+  std::size_t flushAt_ = kFirstBufferSize;  // how much is buffered before a write
   std::uint64_t series_ = 0;
   std::optional<FileIdentity> keep_;
   bool finished_ = false;

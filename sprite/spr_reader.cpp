@@ -193,11 +193,15 @@ bool SprFile::ReadAt(std::uint64_t offset, std::uint8_t* into, std::size_t n, st
 bool SprFile::Fetch(std::uint64_t offset, std::uint8_t* into, std::size_t n) {
   // A frame's packed bytes are at most 32 KiB, so a window twice that holds the next record too.
   constexpr std::size_t kWindow = 64 * 1024;
+  // A record's fields alone: reading ahead past them would copy packed bytes that are skipped.
+  constexpr std::size_t kSmallWindow = 64;
+  const std::size_t ahead = smallNext_ ? kSmallWindow : kWindow;
+  smallNext_ = false;
   std::size_t got = 0;
   if (n >= kWindow) return ReadAt(offset, into, n, got) && got == n;
   if (offset < windowStart_ || offset + n > windowStart_ + window_.size()) {
-    window_.resize(kWindow);
-    if (!ReadAt(offset, window_.data(), kWindow, got)) {
+    window_.resize(std::max(ahead, n));
+    if (!ReadAt(offset, window_.data(), window_.size(), got)) {
       window_.clear();
       return false;
     }
@@ -210,6 +214,10 @@ bool SprFile::Fetch(std::uint64_t offset, std::uint8_t* into, std::size_t n) {
 }
 
 namespace {
+
+// Packed bytes from which the walk skips so far that reading ahead of the next record's fields
+// copies more than it saves.
+constexpr std::int32_t kFarRecord = 16 * 1024;
 
 // The header, then every record; with `sizeEach`, each record is also sized while its bytes are
 // still in the read-ahead window, and the first damage of either kind ends the walk.
@@ -232,6 +240,8 @@ SprWalk Walk(SprInput& in, bool sizeEach) {
         const std::uint64_t after = in.Position();
         SizeFrame(in, entry);
         in.Seek(after);
+      } else if (entry.PackedSize >= kFarRecord) {
+        in.NextReadIsSmall();  // the next record lies past a quarter of a window of skipped bytes
       }
       walk.scan.index.frames.push_back(entry);
     }

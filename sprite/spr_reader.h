@@ -50,6 +50,9 @@ class SprInput {
   // Reads at the position and advances. Throws (inside the reader only) when the file ends first.
   std::int16_t ReadInt16(const char* what);
   std::span<const std::uint8_t> ReadBytes(std::uint64_t n, const char* what);
+  // The next read is of a few bytes far from the last (a record's fields past large packed bytes
+  // that are skipped): it need not read ahead.
+  virtual void NextReadIsSmall() {}
 
  protected:
   // Copies n bytes at `offset` into the buffer's front; false when the read fails.
@@ -90,6 +93,7 @@ class SprFile final : public SprInput {
   // checked, whatever is at its path by now. Its read position and window are its own. nullptr
   // when the process has no descriptor to spare.
   std::unique_ptr<SprFile> Duplicate() const;
+  void NextReadIsSmall() override { smallNext_ = true; }
 
  protected:
   bool Fetch(std::uint64_t offset, std::uint8_t* into, std::size_t n) override;
@@ -101,6 +105,7 @@ class SprFile final : public SprInput {
   std::uint64_t length_;
   Bytes window_;                   // bytes of the file from windowStart_ on
   std::uint64_t windowStart_ = 0;
+  bool smallNext_ = false;  // NextReadIsSmall
 };
 
 // How much an open may take. Decoded bytes count, per frame, the larger of its unpacked pixel

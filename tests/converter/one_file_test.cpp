@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -239,8 +240,9 @@ TEST_F(ConverterRun, NumberedFilesArePrintedInOrderOnceTheyHaveTheirNames) {
   SetPixelsPerThread(1 << 20);
 }
 
-// A many-input run whose group cannot be put on the disk: every file of it fails on its own line,
-// each input counts as failed, and nothing is left in the output folders.
+// A many-input run whose group, replacing files that were there, cannot be put on the disk: every
+// file of it fails on its own line, each input counts as failed, and the old files stay as they
+// were, with nothing beside them. (New files are not synced, so only replaced ones can fail so.)
 TEST_F(ConverterRun, AManyInputRunReportsEveryFileItsFailedSyncLost) {
   TempDir src;
   std::filesystem::create_directory(src.Path("sub"));
@@ -248,6 +250,8 @@ TEST_F(ConverterRun, AManyInputRunReportsEveryFileItsFailedSyncLost) {
     WriteFileBytes(src.Path(std::string("sub/") + name), tools::BuildSpr(kArt, tools::RampFilePalette()));
   }
   TempDir out;
+  std::filesystem::create_directories(out.Path("o/sub"));
+  for (const char* name : {"a.gif", "b.gif", "c.gif"}) WriteFileBytes(out.Path(std::string("o/sub/") + name), Bytes{9});
   // Every whole-file-system sync fails, and so does every file's own.
   testing_support::FaultLayer layer;
   layer.Fail({.op = testing_support::FileOp::SyncFileSystem, .error = EIO})
@@ -273,7 +277,78 @@ TEST_F(ConverterRun, AManyInputRunReportsEveryFileItsFailedSyncLost) {
   for (const auto& e : std::filesystem::recursive_directory_iterator(out.dir())) {
     if (!e.is_directory()) left.push_back(e.path().string());
   }
-  EXPECT_EQ(left, std::vector<std::string>{});
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{out.Path("o/sub/a.gif"), out.Path("o/sub/b.gif"), out.Path("o/sub/c.gif")}));
+  for (const std::string& old : left) EXPECT_EQ(ReadFileBytes(old), Bytes{9}) << old;
+}
+
+// What the converter syncs: a file that replaces one before its rename, a new file never, and with
+// --sync one syncfs after the last rename; in the one-file form as in a many-input run.
+TEST_F(ConverterRun, OnlyReplacedFilesAreSyncedAndSyncSyncsOnceAtTheEnd) {
+  TempDir src;
+  for (const char* name : {"a.spr", "b.spr", "c.spr"}) {
+    WriteFileBytes(src.Path(name), tools::BuildSpr(kArt, tools::RampFilePalette()));
+  }
+  struct Case {
+    const char* what;
+    bool replacing;
+    std::vector<std::string> extra;
+    bool oneFile;
+    std::ptrdiff_t syncsBefore, syncsAfter;  // syncfs or an fsync, before the first name taken, after the last
+    bool unnamed = false;                    // new files made with no name (named by a link)
+  };
+  const std::vector<Case> cases = {
+      {"new files", false, {}, false, 0, 0},
+      {"replacing", true, {}, false, 1, 0},
+      {"new files, --sync", false, {"--sync"}, false, 0, 1},
+      {"replacing, --sync", true, {"--sync"}, false, 1, 1},
+      {"new unnamed files", false, {}, false, 0, 0, true},
+      {"new unnamed files, --sync", false, {"--sync"}, false, 0, 1, true},
+      {"one new file", false, {}, true, 0, 0},
+      {"one file replacing", true, {}, true, 1, 0},
+      {"one new file, --sync", false, {"--sync"}, true, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir out;
+    if (c.replacing) {
+      for (const char* name : {"a.gif", "b.gif", "c.gif"}) WriteFileBytes(out.Path(name), Bytes{9});
+    }
+    std::vector<std::string> args = {"--form", "anim-transparent", "-j", "3"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    if (c.oneFile) {
+      args.insert(args.end(), {src.Path("a.spr"), out.Path("a.gif")});
+    } else {
+      args.insert(args.end(), {"--out-dir", out.dir().string(), src.dir().string()});
+    }
+    const auto cmd = Command(args);
+    testing_support::FaultLayer layer;
+    layer.unnamedFiles = c.unnamed;
+    std::ostringstream err;
+    int code = 0;
+    {
+      ScopedFileLayer scope(layer);
+      code = converter::RunCommand(cmd, out_, err);
+    }
+    EXPECT_EQ(code, 0) << err.str();
+    for (const char* name : {"a.gif", "b.gif", "c.gif"}) {
+      if (c.oneFile && name[0] != 'a') continue;
+      EXPECT_EQ(ReadFileBytes(out.Path(name)).size() > 1, true) << name;
+    }
+    const std::vector<std::string> calls = layer.Calls(
+        {testing_support::FileOp::Sync, testing_support::FileOp::SyncFileSystem, testing_support::FileOp::SyncNamed,
+         testing_support::FileOp::Rename, testing_support::FileOp::Link});
+    const auto isRename = [](const std::string& call) { return call.rfind("rename ", 0) == 0 || call.rfind("link ", 0) == 0; };
+    const auto first = std::find_if(calls.begin(), calls.end(), isRename);
+    const auto last = std::find_if(calls.rbegin(), calls.rend(), isRename).base();
+    ASSERT_NE(first, calls.end());
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), isRename), c.oneFile ? 1 : 3);
+    EXPECT_EQ(first - calls.begin(), c.syncsBefore) << testing::PrintToString(calls);
+    EXPECT_EQ(calls.end() - last, c.syncsAfter) << testing::PrintToString(calls);
+    if (c.syncsAfter == 1) {
+      EXPECT_EQ(calls.back(), "syncfs");
+    }
+  }
 }
 
 }  // namespace

@@ -89,6 +89,126 @@ TEST(DurableBatch, NoFileTakesItsNameBeforeASyncThatCoversItHasReturned) {
   EXPECT_EQ(layer.OpenCount(), 0u);
 }
 
+// Syncing only what a crash could lose: a file that replaces one has its data on the disk before
+// its rename (one syncfs for several, an fsync for one alone); a new file is renamed without a
+// sync; a name that appears after it was looked at is replaced only once the data is synced; and
+// AtTheEnd adds exactly one syncfs, after the last rename.
+TEST(DurableBatch, ReplacedAndAtTheEndSyncOnlyWhatACrashCouldLose) {
+  using D = DurableBatch::Durability;
+  struct Case {
+    D durability;
+    std::vector<std::string> existing;
+    std::ptrdiff_t syncfsBefore, syncfsAfter;
+  };
+  for (const Case& c : {Case{D::Replaced, {"old1", "old2"}, 1, 0}, Case{D::AtTheEnd, {"old1"}, 0, 1}}) {
+    SCOPED_TRACE(c.existing.size());
+    TempDir dir;
+    for (const std::string& n : c.existing) WriteFileBytes(dir.Path(n), Bytes{9});
+    const std::vector<std::string> names = {"new1", "old1", "late", "old2", "new2"};
+    FaultLayer layer;
+    std::vector<WriteResult> results;
+    int synced = -1;
+    {
+      ScopedFileLayer scope(layer);
+      DurableBatch batch(DurableBatch::Limits{10, std::uint64_t{1} << 30, 64}, nullptr, c.durability);
+      for (const std::string& name : names) {
+        ASSERT_TRUE(ReplaceFileContents(dir.Path(name), Bytes{static_cast<std::uint8_t>(name[0])}, &batch).ok);
+        batch.WhenSettled(dir.Path(name), [&](const WriteResult& r) { results.push_back(r); });
+      }
+      WriteFileBytes(dir.Path("late"), Bytes{9});  // another writer, between the look and the rename
+      synced = batch.SyncWritten();
+    }
+    EXPECT_EQ(synced, 0);
+    ASSERT_EQ(results.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      EXPECT_TRUE(results[i].ok) << names[i] << ": " << results[i].reason;
+      EXPECT_EQ(ReadFileBytes(dir.Path(names[i])), Bytes{static_cast<std::uint8_t>(names[i][0])}) << names[i];
+    }
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"late", "new1", "new2", "old1", "old2"}));
+
+    const std::vector<std::string> calls = layer.Calls();
+    const std::vector<std::string> temps = layer.Created();
+    ASSERT_EQ(temps.size(), names.size());
+    std::ptrdiff_t firstRename = static_cast<std::ptrdiff_t>(calls.size()), lastRename = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::string& t = temps[i];
+      // The last: the one that found the name taken is noted too.
+      const auto renamed = calls.rend() - std::find(calls.rbegin(), calls.rend(), "rename " + t) - 1;
+      ASSERT_GE(renamed, 0) << names[i];
+      firstRename = std::min(firstRename, renamed);
+      lastRename = std::max(lastRename, renamed);
+      const bool replaces = std::count(c.existing.begin(), c.existing.end(), names[i]) != 0;
+      const bool ownSync = names[i] == "late" || (replaces && c.existing.size() == 1);
+      const auto fsynced = IndexOf(calls, "fsync " + t);
+      if (ownSync) {
+        EXPECT_LT(fsynced, renamed) << names[i];
+      } else {
+        EXPECT_EQ(fsynced, static_cast<std::ptrdiff_t>(calls.size())) << names[i];
+      }
+    }
+    EXPECT_EQ(std::count(calls.begin(), calls.begin() + firstRename, "syncfs"), c.syncfsBefore);
+    EXPECT_EQ(std::count(calls.begin() + lastRename, calls.end(), "syncfs"), c.syncfsAfter);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "fsync folder"), 0);
+    EXPECT_EQ(layer.OpenCount(), 0u);
+  }
+}
+
+// A batch that names new files at once makes them with no name: nothing shows while they are
+// written, each takes its name on Commit with no sync, and one whose name another writer took
+// meanwhile is not put over it unsynced: it gets a temporary name, is synced, then renamed.
+TEST(DurableBatch, NewFilesNamedAtOnceShowNothingUntilCompleteAndNeverReplaceUnsynced) {
+  TempDir dir;
+  FaultLayer layer;
+  layer.unnamedFiles = true;
+  std::vector<WriteResult> results;
+  {
+    ScopedFileLayer scope(layer);
+    DurableBatch batch(DurableBatch::Limits{10, std::uint64_t{1} << 30, 64}, nullptr, DurableBatch::Durability::Replaced);
+    batch.NameNewFilesAtOnce();
+    {
+      ReplacingFile fresh(dir.Path("fresh"), &batch);
+      ReplacingFile late(dir.Path("late"), &batch);
+      fresh.Append(Bytes{1});
+      late.Append(Bytes{2});
+      fresh.Flush();
+      late.Flush();
+      EXPECT_EQ(dir.Entries(), std::vector<std::string>{});
+      WriteFileBytes(dir.Path("late"), Bytes{9});  // another writer, between the look and the name
+      ASSERT_TRUE(fresh.Commit().ok);
+      EXPECT_EQ(ReadFileBytes(dir.Path("fresh")), Bytes{1}) << "named on Commit";
+      ASSERT_TRUE(late.Commit().ok);
+    }
+    for (const char* name : {"fresh", "late"}) {
+      batch.WhenSettled(dir.Path(name), [&](const WriteResult& r) { results.push_back(r); });
+    }
+    EXPECT_EQ(batch.SyncWritten(), 0);
+  }
+  ASSERT_EQ(results.size(), 2u);
+  for (const WriteResult& r : results) EXPECT_TRUE(r.ok) << r.path << ": " << r.reason;
+  EXPECT_EQ(ReadFileBytes(dir.Path("late")), Bytes{2});
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"fresh", "late"}));
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.Path("fresh").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+
+  const std::vector<std::string> calls = layer.Calls();
+  const std::vector<std::string> temps = layer.Created();  // only the late file's temporary name
+  ASSERT_EQ(temps.size(), 1u);
+  const std::string& t = temps[0];
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "create unnamed"), 2);
+  EXPECT_LT(IndexOf(calls, "link fresh"), static_cast<std::ptrdiff_t>(calls.size()));
+  EXPECT_LT(IndexOf(calls, "link late"), IndexOf(calls, "link " + t));
+  EXPECT_LT(IndexOf(calls, "link " + t), IndexOf(calls, "fsync " + t));
+  EXPECT_LT(IndexOf(calls, "fsync " + t), IndexOf(calls, "rename " + t));
+  EXPECT_LT(IndexOf(calls, "rename " + t), static_cast<std::ptrdiff_t>(calls.size()));
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& c) {
+              return c == "syncfs" || c.rfind("chmod ", 0) == 0 || c == "fsync unnamed";
+            }), 0);
+  EXPECT_EQ(layer.OpenCount(), 0u);
+}
+
 // Where the file system cannot be synced whole, each file is synced by itself, and only a file
 // whose own sync fails is lost; when every sync fails, the group renames nothing.
 TEST(DurableBatch, AFailedGroupSyncRenamesNothingAndLeavesNoTemporaryFile) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "safefile/temp_files.h"
+
 namespace pellmire::testing_support {
 
 namespace {
@@ -21,6 +23,8 @@ const char* Word(FileOp op) {
     case FileOp::Close: return "close";
     case FileOp::Rename: return "rename";
     case FileOp::Remove: return "remove";
+    case FileOp::CreateUnnamed: return "create";
+    case FileOp::Link: return "link";
   }
   return "?";
 }
@@ -208,6 +212,16 @@ int FaultLayer::Close(int fd) {
 }
 
 int FaultLayer::Rename(int folderFd, const std::string& from, const std::string& to) {
+  if (const int e = RenameFault(folderFd, from, to); e != 0) return e;
+  return real_.Rename(folderFd, from, to);
+}
+
+int FaultLayer::RenameNew(int folderFd, const std::string& from, const std::string& to) {
+  if (const int e = RenameFault(folderFd, from, to); e != 0) return e;
+  return real_.RenameNew(folderFd, from, to);
+}
+
+int FaultLayer::RenameFault(int folderFd, const std::string& from, const std::string& to) {
   {
     const std::lock_guard lock(mutex_);
     if (const FileFault* f = Note(FileOp::Rename, folderFd, from)) return Failed(*f);
@@ -217,7 +231,7 @@ int FaultLayer::Rename(int folderFd, const std::string& from, const std::string&
       if (f.op == FileOp::Rename && !f.name.empty() && f.name == to) return Failed(f);
     }
   }
-  return real_.Rename(folderFd, from, to);
+  return 0;
 }
 
 int FaultLayer::Remove(int folderFd, const std::string& name) {
@@ -226,6 +240,30 @@ int FaultLayer::Remove(int folderFd, const std::string& name) {
     if (const FileFault* f = Note(FileOp::Remove, folderFd, name)) return Failed(*f);
   }
   return real_.Remove(folderFd, name);
+}
+
+int FaultLayer::CreateUnnamed(int folderFd, mode_t mode, int& fd) {
+  fd = -1;
+  if (!unnamedFiles) return EOPNOTSUPP;
+  const std::lock_guard lock(mutex_);
+  if (const FileFault* f = Note(FileOp::CreateUnnamed, folderFd, "unnamed")) return Failed(*f);
+  const int e = CreateUnnamedFile(folderFd, mode, fd);
+  if (e == 0) open_[fd] = Open{"unnamed", 0, 0};
+  return e;
+}
+
+// A file named under a temporary name counts as created then, for the faults and Created().
+int FaultLayer::Link(int fd, int folderFd, const std::string& name) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (const FileFault* f = Note(FileOp::Link, folderFd, name)) return Failed(*f);
+  }
+  const int e = LinkUnnamedFile(fd, folderFd, name);
+  if (e == 0 && name.rfind(kTempPrefix, 0) == 0) {
+    const std::lock_guard lock(mutex_);
+    created_.push_back(name);
+  }
+  return e;
 }
 
 }  // namespace pellmire::testing_support

@@ -21,7 +21,7 @@
 
 namespace pellmire::testing_support {
 
-enum class FileOp { OpenFolder, CreateNew, OpenInPlace, Write, Chown, Chmod, Sync, SyncFileSystem, SyncNamed, Close, Rename, Remove };
+enum class FileOp { OpenFolder, CreateNew, OpenInPlace, Write, Chown, Chmod, Sync, SyncFileSystem, SyncNamed, Close, Rename, Remove, CreateUnnamed, Link };
 
 struct FileFault {
   FileOp op;
@@ -56,6 +56,9 @@ class FaultLayer final : public FileLayer {
 
   // Runs before every Write, with its descriptor: what a test would see of the file meanwhile.
   std::function<void(int fd)> beforeWrite;
+  // Files with no name (CreateUnnamed, "create unnamed"; Link, "link <name>") as the system makes
+  // them; off, as in the layers other tests build on, the writers name temporary files instead.
+  bool unnamedFiles = false;
 
   int OpenFolder(const std::string& path, int& fd) override;
   int CreateNew(int folderFd, const std::string& name, int& fd) override;
@@ -68,7 +71,11 @@ class FaultLayer final : public FileLayer {
   int SyncNamed(int folderFd, const std::string& name) override;
   int Close(int fd) override;
   int Rename(int folderFd, const std::string& from, const std::string& to) override;
+  // Noted and failed as a Rename: "rename" its from name.
+  int RenameNew(int folderFd, const std::string& from, const std::string& to) override;
   int Remove(int folderFd, const std::string& name) override;
+  int CreateUnnamed(int folderFd, mode_t mode, int& fd) override;
+  int Link(int fd, int folderFd, const std::string& name) override;
 
  private:
   struct Open {
@@ -80,6 +87,8 @@ class FaultLayer final : public FileLayer {
   // a call on a descriptor.
   const FileFault* Note(FileOp op, int fd, const std::string& name);
   static int Failed(const FileFault& fault);
+  // The fault a rename meets (0: none), noted.
+  int RenameFault(int folderFd, const std::string& from, const std::string& to);
 
   FileLayer real_;  // the plain POSIX layer, never this one again (SyncNamed would call Sync)
   mutable std::mutex mutex_;  // the batch settles its groups on whichever thread fills them

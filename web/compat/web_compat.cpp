@@ -3,6 +3,7 @@
 #include <sys/random.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -10,6 +11,11 @@
 #include "export/export_file.h"
 
 extern "C" int syncfs(int) { return 0; }
+
+extern "C" int renameat2(int, const char*, int, const char*, unsigned) {
+  errno = ENOSYS;
+  return -1;
+}
 
 // From getentropy, which draws from the browser's (or Node's) cryptographic randomness, at most
 // 256 bytes a call.

@@ -27,6 +27,11 @@ unique_ptr<T> make_unique_for_overwrite(size_t n) {
 }  // namespace std
 #endif
 
-// Declared by glibc's <unistd.h>; defined in web_compat.cpp. The memory file system has no disk
-// to sync, and the web module writes no file anyway.
+// Declared by glibc's <unistd.h> and <stdio.h>; defined in web_compat.cpp. The web module opens
+// no file (its exports are made in memory), so the safe file writing that calls these is built
+// but never runs: syncfs has no disk to sync, renameat2 fails as a kernel without it does.
 extern "C" int syncfs(int fd);
+extern "C" int renameat2(int oldFolder, const char* oldName, int newFolder, const char* newName, unsigned flags);
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
