@@ -100,15 +100,9 @@ std::string ConvertOne(const InputFile& input, const ConverterCommand& cmd, std:
   const SprHeader& header = sprite->Header();
   const FrameSource& frames = *sprite;
 
-  if (form.scope == FormScope::OneFrame && cmd.frame > header.Count) {
-    return Failure(input.path, "there is no frame " + std::to_string(cmd.frame) + ": the sprite has " +
-                                   std::to_string(header.Count) + (header.Count == 1 ? " frame" : " frames"));
-  }
-  ExportJob job{cmd.form, path, cmd.frame, header.Count};
-  job.png = cmd.png;
-  job.compact = cmd.compact;
-  job.timing = cmd.timing;
-  job.maxSheet = cmd.maxSheet;
+  PlannedExport planned = PlanSpriteExport(ExportRequestOf(cmd), header, path);
+  if (!planned.why.empty()) return Failure(input.path, planned.why);
+  ExportJob& job = planned.job;
   job.threads = threads;
   job.filesOnWorkers = true;
   job.batch = &batch;

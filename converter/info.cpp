@@ -27,6 +27,22 @@ int PrintSpriteInfo(const std::string& path, std::ostream& out, std::ostream& er
   return opened.outcome == OpenOutcome::Opened ? 0 : 1;
 }
 
+std::string InfoJsonFields(const SprHeader& header, const SprFrames& frames) {
+  // Plain string appends: the web module links this, and a string stream would bring the whole
+  // of the C++ locale machinery into it.
+  const auto number = [](std::int64_t n) { return std::to_string(n); };
+  std::string out = "\"frames\": " + number(header.Count) +
+                    ", \"palette\": " + (header.Palette.empty() ? "false" : "true") + ", \"frame_list\": [";
+  for (std::int32_t k = 0; k < header.Count; ++k) {
+    const SprFrame& f = frames[static_cast<std::size_t>(k)];
+    out += (k == 0 ? "" : ", ");
+    out += "{\"number\": " + number(f.Number) + ", \"width\": " + number(f.Width) + ", \"height\": " +
+           number(f.Height) + ", \"packed\": " + number(f.PackedSize) + ", \"stride\": " + number(RowStride(f.Width)) +
+           "}";
+  }
+  return out + "]";
+}
+
 int PrintSpriteInfoMany(const InputList& inputs, std::ostream& out, std::ostream& err, std::uint64_t maxDecoded) {
   int code = 0;
   for (const InputProblem& p : inputs.problems) {
@@ -58,15 +74,7 @@ int PrintSpriteInfoJson(const InputList& inputs, std::ostream& out, std::ostream
       fail(input.path, opened.reason);
       continue;
     }
-    out << "{\"path\": " << JsonString(input.path) << ", \"frames\": " << header.Count
-        << ", \"palette\": " << (header.Palette.empty() ? "false" : "true") << ", \"frame_list\": [";
-    for (std::int32_t k = 0; k < header.Count; ++k) {
-      const SprFrame& f = frames[static_cast<std::size_t>(k)];
-      out << (k == 0 ? "" : ", ") << "{\"number\": " << f.Number << ", \"width\": " << f.Width
-          << ", \"height\": " << f.Height << ", \"packed\": " << f.PackedSize << ", \"stride\": " << RowStride(f.Width)
-          << "}";
-    }
-    out << "]}\n";
+    out << "{\"path\": " << JsonString(input.path) << ", " << InfoJsonFields(header, frames) << "}\n";
   }
   return code;
 }

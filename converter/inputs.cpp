@@ -16,23 +16,13 @@
 #include "converter/failure_line.h"
 #include "converter/folder_search.h"
 #include "export/batch_file_name.h"
+#include "export/sprite_export.h"
 
 namespace pellmire::converter {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string NameOf(const std::string& path) {
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  const std::size_t slash = p.rfind('/');
-  return slash == std::string::npos ? p : p.substr(slash + 1);
-}
-
-std::string WithoutSprEnding(const std::string& relative) {
-  return HasSprEnding(NameOf(relative)) ? relative.substr(0, relative.size() - 4) : relative;
-}
 
 // The whole of a list: false, with the reason in `why`, when it cannot be read.
 bool ReadList(const std::string& list, std::string& text, std::string& why) {
@@ -90,14 +80,6 @@ bool GatherInputs(const ConverterCommand& cmd, InputList& list, std::ostream& er
   return true;
 }
 
-bool HasSprEnding(const std::string& name) {
-  if (name.size() < 4) return false;
-  std::string end = name.substr(name.size() - 4);
-  std::transform(end.begin(), end.end(), end.begin(),
-                 [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
-  return end == ".spr";
-}
-
 void CollectInputs(const std::vector<std::string>& operands, InputList& list, std::int32_t threads) {
   for (const std::string& operand : operands) {
     std::error_code ec;
@@ -107,7 +89,7 @@ void CollectInputs(const std::vector<std::string>& operands, InputList& list, st
     } else if (!fs::exists(status)) {
       list.problems.push_back({operand, ec ? ec.message() : "No such file or directory"});
     } else {
-      list.files.push_back({operand, NameOf(operand)});
+      list.files.push_back({operand, InputName(operand)});
     }
   }
 }
@@ -156,9 +138,7 @@ std::vector<std::string> SplitFileList(const std::string& text, bool nulSeparate
 }
 
 std::string OutputPathFor(const std::string& outDir, const InputFile& input, const ExportFormInfo& form) {
-  std::string dir = outDir;
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  return dir + "/" + WithoutSprEnding(input.relative) + form.extension;
+  return ExportPathFor(outDir, input.relative, form);
 }
 
 std::vector<std::string> FindCollisions(const std::vector<InputFile>& files, const std::string& outDir,

@@ -129,8 +129,9 @@ Problem SetOpaque(CommandDraft& d, const std::string&) {
 
 const std::array kOptions = {
     Option{"--form", 0, "FORM", "what to write, by name or by the export dialog's number:", ApplyForm,
-           OptionValues::Forms},
-    Option{"--frame", 0, "K", "the frame the single-frame forms write, from 1 (default 1)", ApplyFrame},
+           OptionValues::Forms, true},
+    Option{"--frame", 0, "K", "the frame the single-frame forms write, from 1 (default 1)", ApplyFrame,
+           OptionValues::None, true},
     Option{"--out-dir", 0, "DIR",
            "many inputs: INPUT at R (its path in the folder it was found in, or its\n"
            "name) goes to DIR/R less .spr, plus .bmp/.gif/.png, -01.gif ... or .gif",
@@ -142,26 +143,31 @@ const std::array kOptions = {
     Option{"-0", '0', "", "the --files-from lists are separated by NUL characters (find -print0)",
            Set<&ConverterCommand::nulSeparated>},
     Option{"--jobs", 'j', "N", "convert with N threads (default: the CPUs available)", ApplyJobs},
-    Option{"--scale", 0, "N", "enlarge PNG output N times, 1 to 16 (default 1)", ApplyScale},
-    Option{"--opaque", 0, "", "PNG and WebP: keep palette index 0 visible instead of transparent", SetOpaque},
+    Option{"--scale", 0, "N", "enlarge PNG output N times, 1 to 16 (default 1)", ApplyScale,
+           OptionValues::None, true},
+    Option{"--opaque", 0, "", "PNG and WebP: keep palette index 0 visible instead of transparent", SetOpaque,
+           OptionValues::None, true},
     Option{"--compact", 0, "", "GIF forms: the same pictures in far fewer bytes (standard LZW, the\n"
-           "colours used, animations as the rectangles that change)", Set<&ConverterCommand::compact>},
-    Option{"--delay", 0, "CS", "animations: each frame shows CS hundredths of a second (default 100)", ApplyDelay},
+           "colours used, animations as the rectangles that change)", Set<&ConverterCommand::compact>,
+           OptionValues::None, true},
+    Option{"--delay", 0, "CS", "animations: each frame shows CS hundredths of a second (default 100)", ApplyDelay,
+           OptionValues::None, true},
     Option{"--fps", 0, "N",
            "animations: N frames a second, 1 to 100, instead of --delay (both also\n"
            "give the frames' durations in sheet-png's JSON)",
-           ApplyFps},
-    Option{"--loop", 0, "N", "animations: play N times in all, 0 forever (default 0)", ApplyLoop},
+           ApplyFps, OptionValues::None, true},
+    Option{"--loop", 0, "N", "animations: play N times in all, 0 forever (default 0)", ApplyLoop,
+           OptionValues::None, true},
     Option{"--max-sheet", 0, "PIXELS",
            "sheet-png: a sheet larger than PIXELS on a side is split into pages\n"
            "NAME-01.png, NAME-02.png, ..., all listed in NAME.json",
-           ApplyMaxSheet},
+           ApplyMaxSheet, OptionValues::None, true},
     Option{"--update", 'u', "", "convert an input only when a file it writes is missing or older than it",
            Set<&ConverterCommand::update>},
     Option{"--max-decoded", 0, "SIZE",
            "refuse a sprite whose frames would take more than SIZE bytes of memory\n"
            "(units K, M, G of 1024; default 1G); it also bounds what an export writes",
-           ApplyMaxDecoded},
+           ApplyMaxDecoded, OptionValues::None, true},
     Option{"--sync", 0, "", "put every file written, and its folder, on the disk before exiting (one\n"
            "sync at the end); without it only a file that replaces one is synced first", Set<&ConverterCommand::sync>},
     Option{"-q", 'q', "", "print only errors", Set<&ConverterCommand::quiet>},

@@ -7,7 +7,6 @@
 
 #include "codecs/png/png_encoder.h"
 #include "codecs/png/sheet_pages.h"
-#include "safefile/replacing_file.h"
 
 namespace pellmire {
 
@@ -62,7 +61,8 @@ std::vector<std::string> SheetFiles(const FrameSource& frames, std::int32_t coun
 
 WriteResult SaveSheet(const SprHeader& header, const FrameSource& frames, std::int32_t count, const SheetOptions& options,
                       const std::string& path, const std::function<void(const std::string&)>& written,
-                      std::int32_t threads, DurableBatch* batch, std::optional<FileIdentity> keep) {
+                      std::int32_t threads, DurableBatch* batch, std::optional<FileIdentity> keep,
+                      MemoryFiles* memory) {
   const std::int32_t scale = std::clamp(options.png.scale, 1, kMaxPngScale);
   std::string why;
   const std::vector<SheetLayout> pages = LayOutSheetPages(frames, count, scale, options.maxSide, why);
@@ -74,13 +74,13 @@ WriteResult SaveSheet(const SprHeader& header, const FrameSource& frames, std::i
   // temporary file before any takes its name, so a full disk leaves the old set as it was, not
   // a new sheet beside the old frame list. A failed file's Commit gives its reason and removes
   // it; the others are removed as they go out of scope. One page is in memory at a time.
-  std::vector<std::unique_ptr<ReplacingFile>> sheets;
+  std::vector<std::unique_ptr<ExportFile>> sheets;
   for (std::size_t p = 0; p < pages.size(); ++p) {
     const auto image = SheetPngImage(header, frames, pages[p], options.png, why, threads);
     if (!image) return WriteResult::Failure(files[p], why);
     const auto png = EncodePng(*image, why, PngDeflate::Pieces, threads);
     if (!png) return WriteResult::Failure(files[p], why);
-    auto& sheet = sheets.emplace_back(std::make_unique<ReplacingFile>(files[p], batch, 0, keep));
+    auto& sheet = sheets.emplace_back(OpenExportFile(files[p], memory, batch, 0, keep));
     sheet->Append(*png);
     sheet->Flush();
     if (!sheet->ok()) return sheet->Commit();
@@ -96,16 +96,16 @@ WriteResult SaveSheet(const SprHeader& header, const FrameSource& frames, std::i
     for (std::size_t p = 0; p < pages.size(); ++p) names.push_back(BaseName(files[p]));
     json = SheetPagesJson(pages, names, stem, scale, options.timing);
   }
-  ReplacingFile list(jsonPath, batch, 0, keep);
-  list.Append({reinterpret_cast<const std::uint8_t*>(json.data()), json.size()});
-  list.Flush();
-  if (!list.ok()) return list.Commit();
+  const auto list = OpenExportFile(jsonPath, memory, batch, 0, keep);
+  list->Append({reinterpret_cast<const std::uint8_t*>(json.data()), json.size()});
+  list->Flush();
+  if (!list->ok()) return list->Commit();
   for (std::size_t p = 0; p < sheets.size(); ++p) {
     WriteResult result = sheets[p]->Commit();
     if (!result.ok) return result;
     if (written) written(files[p]);
   }
-  WriteResult result = list.Commit();
+  WriteResult result = list->Commit();
   if (result.ok && written) written(jsonPath);
   return result;
 }

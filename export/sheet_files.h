@@ -9,6 +9,7 @@
 
 #include "codecs/animation_timing.h"
 #include "codecs/png/png_frames.h"
+#include "export/export_file.h"
 #include "safefile/file_identity.h"
 #include "safefile/write_result.h"
 #include "sprite/frame_source.h"
@@ -41,9 +42,11 @@ std::vector<std::string> SheetFiles(const FrameSource& frames, std::int32_t coun
 
 // Writes the sheet (or its pages) and then its JSON; `written` hears of each file once complete.
 // A sheet is made and compressed on up to `threads` threads, its bytes the same for any count.
-// None of the files is written when any leads to `keep` (the input).
+// None of the files is written when any leads to `keep` (the input). With `memory`, they are all
+// made there instead.
 WriteResult SaveSheet(const SprHeader& header, const FrameSource& frames, std::int32_t count, const SheetOptions& options,
                       const std::string& path, const std::function<void(const std::string&)>& written,
-                      std::int32_t threads, DurableBatch* batch, std::optional<FileIdentity> keep = std::nullopt);
+                      std::int32_t threads, DurableBatch* batch, std::optional<FileIdentity> keep = std::nullopt,
+                      MemoryFiles* memory = nullptr);
 
 }  // namespace pellmire
