@@ -45,7 +45,8 @@ const ready = (async () => {
   const factory = globalThis.pellmireFactory ?? (await import('./pellmire.mjs')).default;
   return factory();
 })();
-ready.catch((e) => showError(`The converter could not be loaded: ${e.message ?? e}`));
+ready.then(() => { document.documentElement.dataset.ready = 'true'; },
+           (e) => showError(`The converter could not be loaded: ${e.message ?? e}`));
 
 // ---- reading ----
 
@@ -352,6 +353,8 @@ async function exportCurrent() {
   }
 }
 
+// Every open file in one ZIP, as the converter writes them into one folder: a file that fails
+// is reported and the others written; two that would write the same name stop it all.
 async function exportAll() {
   const p = await ready;
   const info = formInfo();
@@ -362,14 +365,20 @@ async function exportAll() {
     if (entry.error) continue;
     const options = optionsFor(info);
     if (info.frame) options.frame = Math.min(options.frame, entry.sprite.frames.length);
+    let written;
     try {
-      for (const f of p.convert(entry.bytes, options, entry.name)) {
-        if (writer.has(f.name)) throw new Error(`${writer.get(f.name)} and ${entry.name} would both write ${f.name}`);
-        writer.set(f.name, entry.name);
-        files.push(f);
-      }
+      written = p.convert(entry.bytes, options, entry.name);
     } catch (e) {
       failures.push(`${entry.name}: ${e.message ?? e}`);
+      continue;
+    }
+    for (const f of written) {
+      if (writer.has(f.name)) {
+        showError(`${writer.get(f.name)} and ${entry.name} would both write ${f.name}`);
+        return;
+      }
+      writer.set(f.name, entry.name);
+      files.push(f);
     }
   }
   if (failures.length) showError(failures.join('\n'));
@@ -435,7 +444,13 @@ $('background').addEventListener('change', (e) => setBackground(e.target.value))
 $('form').addEventListener('change', showFormOptions);
 $('export').addEventListener('click', exportCurrent);
 $('export-all').addEventListener('click', exportAll);
-window.matchMedia?.(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener?.('change', draw);
+// Moved to a screen of another pixel ratio (or zoomed by the browser): drawn again, still crisp.
+(function watchRatio() {
+  window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => {
+    draw();
+    watchRatio();
+  }, { once: true });
+})();
 
 // The desktop viewer's keys. A key that stands for a button clicks it, so it does nothing
 // while the button is disabled.
