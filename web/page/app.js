@@ -223,7 +223,7 @@ function setSpeed(fps) {
 function updateControls() {
   const open = !!state.sprite;
   for (const id of ['first', 'prev', 'play', 'next', 'last', 'loop', 'export']) $(id).disabled = !open;
-  $('play').textContent = state.playing ? '⏸' : '▶';
+  $('play').classList.toggle('playing', state.playing);
   $('play').setAttribute('aria-label', state.playing ? 'Pause' : 'Play');
   $('loop').setAttribute('aria-pressed', String(state.loop));
   const several = state.files.filter((f) => !f.error).length > 1;
