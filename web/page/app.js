@@ -93,6 +93,10 @@ async function choose(index, given = performance.now()) {
   if (!entry) return;
   state.given = given;
   if (!entry.sprite && !entry.error) entry.sprite = await openFile(entry);
+  if (entry.sprite?.frames.length === 0) {
+    entry.sprite = null;
+    entry.error = 'it holds no frames';
+  }
   if (!entry.sprite) {
     // A damaged file leaves what was shown as it was.
     showError(`${entry.name}: ${entry.error}`);
