@@ -82,21 +82,14 @@ std::string ConvertOne(const InputFile& input, const ConverterCommand& cmd, std:
   const FrameSource& frames = *sprite;
 
   const ExportFormInfo& form = FormInfo(cmd.form);
-  if (form.scope == FormScope::OneFrame && cmd.frame > header.Count) {
-    return Failure(input.path, "there is no frame " + std::to_string(cmd.frame) + ": the sprite has " +
-                                   std::to_string(header.Count) + (header.Count == 1 ? " frame" : " frames"));
-  }
   const std::string path = OutputPathFor(cmd.outDir, input, form);
-  ExportJob job{cmd.form, path, cmd.frame, header.Count};
-  job.png = cmd.png;
-  job.compact = cmd.compact;
-  job.timing = cmd.timing;
+  PlannedExport planned = PlanSpriteExport(ExportRequestOf(cmd), header, frames, path);
+  if (!planned.why.empty()) return Failure(input.path, planned.why);
+  ExportJob& job = planned.job;
   job.threads = threads;
   job.filesOnWorkers = true;
   job.batch = &batch;
   job.input = IdentityOf(input.path);
-  // What an option makes (a scaled image, a sheet) is within the same budget as the frames.
-  if (const std::string why = MadeBytesProblem(job, frames, cmd.maxDecoded); !why.empty()) return Failure(input.path, why);
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   if (const std::string why = folders.Make(folder); !why.empty()) return Failure(folder.string(), why);
 

@@ -9,6 +9,7 @@
 #include "codecs/animation_timing.h"
 #include "codecs/png/png_frames.h"
 #include "export/export_forms.h"
+#include "export/sprite_export.h"
 #include "sprite/spr_reader.h"
 
 namespace pellmire::converter {
@@ -47,5 +48,18 @@ struct ConverterCommand {
   const std::string& Input() const { return operands[0]; }   // OneFile, Thumbnail
   const std::string& Output() const { return operands[1]; }  // OneFile, Thumbnail
 };
+
+// What the command asks of each sprite's files: the converter's and the web module's export read
+// the options through this one mapping.
+inline SpriteExportRequest ExportRequestOf(const ConverterCommand& cmd) {
+  SpriteExportRequest request;
+  request.form = cmd.form;
+  request.frame = cmd.frame;
+  request.png = cmd.png;
+  request.compact = cmd.compact;
+  request.timing = cmd.timing;
+  request.maxDecoded = cmd.maxDecoded;
+  return request;
+}
 
 }  // namespace pellmire::converter

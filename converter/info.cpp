@@ -1,6 +1,7 @@
 #include "converter/info.h"
 
 #include <ostream>
+#include <sstream>
 
 #include "codecs/json_text.h"
 #include "sprite/frame_unpack.h"
@@ -25,6 +26,20 @@ int PrintSpriteInfo(const std::string& path, std::ostream& out, std::ostream& er
   return opened.outcome == OpenOutcome::Opened ? 0 : 1;
 }
 
+std::string InfoJsonFields(const SprHeader& header, const SprFrames& frames) {
+  std::ostringstream out;
+  out << "\"frames\": " << header.Count << ", \"palette\": " << (header.Palette.empty() ? "false" : "true")
+      << ", \"frame_list\": [";
+  for (std::int32_t k = 0; k < header.Count; ++k) {
+    const SprFrame& f = frames[static_cast<std::size_t>(k)];
+    out << (k == 0 ? "" : ", ") << "{\"number\": " << f.Number << ", \"width\": " << f.Width
+        << ", \"height\": " << f.Height << ", \"packed\": " << f.PackedSize << ", \"stride\": " << RowStride(f.Width)
+        << "}";
+  }
+  out << "]";
+  return out.str();
+}
+
 int PrintSpriteInfoJson(const InputList& inputs, std::ostream& out, std::ostream& err, std::uint64_t maxDecoded) {
   int code = 0;
   const auto fail = [&](const std::string& path, const std::string& why) {
@@ -41,15 +56,7 @@ int PrintSpriteInfoJson(const InputList& inputs, std::ostream& out, std::ostream
       fail(input.path, opened.reason);
       continue;
     }
-    out << "{\"path\": " << JsonString(input.path) << ", \"frames\": " << header.Count
-        << ", \"palette\": " << (header.Palette.empty() ? "false" : "true") << ", \"frame_list\": [";
-    for (std::int32_t k = 0; k < header.Count; ++k) {
-      const SprFrame& f = frames[static_cast<std::size_t>(k)];
-      out << (k == 0 ? "" : ", ") << "{\"number\": " << f.Number << ", \"width\": " << f.Width
-          << ", \"height\": " << f.Height << ", \"packed\": " << f.PackedSize << ", \"stride\": " << RowStride(f.Width)
-          << "}";
-    }
-    out << "]}\n";
+    out << "{\"path\": " << JsonString(input.path) << ", " << InfoJsonFields(header, frames) << "}\n";
   }
   return code;
 }

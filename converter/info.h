@@ -18,6 +18,10 @@ int PrintSpriteInfo(const std::string& path, std::ostream& out, std::ostream& er
 // One line per input: {"path": P, "frames": N, "palette": true|false, "frame_list": [{"number",
 // "width", "height", "packed", "stride"}, ...]}, or {"path": P, "error": WHY} for an input that
 // cannot be read (whose failure line also goes to `err`). Exit code 1 when any input failed.
+// What such a line says of a sprite that was read, between the path and the closing brace:
+// "frames": N, "palette": ..., "frame_list": [...] (the web module's info is this object).
+std::string InfoJsonFields(const SprHeader& header, const SprFrames& frames);
+
 int PrintSpriteInfoJson(const InputList& inputs, std::ostream& out, std::ostream& err,
                         std::uint64_t maxDecoded = kDefaultMaxDecoded);
 

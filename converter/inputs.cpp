@@ -13,23 +13,13 @@
 #include <system_error>
 
 #include "export/batch_file_name.h"
+#include "export/sprite_export.h"
 
 namespace pellmire::converter {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string NameOf(const std::string& path) {
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  const std::size_t slash = p.rfind('/');
-  return slash == std::string::npos ? p : p.substr(slash + 1);
-}
-
-std::string WithoutSprEnding(const std::string& relative) {
-  return HasSprEnding(NameOf(relative)) ? relative.substr(0, relative.size() - 4) : relative;
-}
 
 void SearchFolder(const std::string& folder, InputList& list) {
   std::vector<InputFile> found;
@@ -114,14 +104,6 @@ bool GatherInputs(const ConverterCommand& cmd, InputList& list, std::ostream& er
   return true;
 }
 
-bool HasSprEnding(const std::string& name) {
-  if (name.size() < 4) return false;
-  std::string end = name.substr(name.size() - 4);
-  std::transform(end.begin(), end.end(), end.begin(),
-                 [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
-  return end == ".spr";
-}
-
 void CollectInputs(const std::vector<std::string>& operands, InputList& list) {
   for (const std::string& operand : operands) {
     std::error_code ec;
@@ -131,7 +113,7 @@ void CollectInputs(const std::vector<std::string>& operands, InputList& list) {
     } else if (!fs::exists(status)) {
       list.problems.push_back({operand, ec ? ec.message() : "No such file or directory"});
     } else {
-      list.files.push_back({operand, NameOf(operand)});
+      list.files.push_back({operand, InputName(operand)});
     }
   }
 }
@@ -152,9 +134,7 @@ std::vector<std::string> SplitFileList(const std::string& text, bool nulSeparate
 }
 
 std::string OutputPathFor(const std::string& outDir, const InputFile& input, const ExportFormInfo& form) {
-  std::string dir = outDir;
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  return dir + "/" + WithoutSprEnding(input.relative) + form.extension;
+  return ExportPathFor(outDir, input.relative, form);
 }
 
 std::vector<std::string> FindCollisions(const std::vector<InputFile>& files, const std::string& outDir,

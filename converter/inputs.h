@@ -8,6 +8,7 @@
 
 #include "converter/command.h"
 #include "export/export_forms.h"
+#include "export/sprite_export.h"
 
 namespace pellmire::converter {
 
@@ -27,8 +28,7 @@ struct InputList {
   std::vector<InputProblem> problems;
 };
 
-// True when the name ends in ".spr", in any case.
-bool HasSprEnding(const std::string& name);
+using pellmire::HasSprEnding;  // export/sprite_export.h
 
 // Each operand is a file (taken whatever its name) or a folder, searched recursively for files
 // whose name ends in .spr, in name order. Symbolic links to files are followed, links to
@@ -45,8 +45,8 @@ bool GatherInputs(const ConverterCommand& cmd, InputList& list, std::ostream& er
 std::vector<std::string> SplitFileList(const std::string& text, bool nulSeparated);
 
 // Where an input's files go: DIR/R with a .spr ending (any case) cut off, plus the form's
-// extension. The numbered forms name their files from this path like the Export command's
-// batch names (DIR/R-01.gif, ...).
+// extension (ExportPathFor). The numbered forms name their files from this path like the Export
+// command's batch names (DIR/R-01.gif, ...).
 std::string OutputPathFor(const std::string& outDir, const InputFile& input, const ExportFormInfo& form);
 
 // The inputs that would write the same files, as "A and B would both write PATH" lines.

@@ -43,6 +43,9 @@ struct Option {
   std::string_view help;   // what it does: lines of the usage text, joined by '\n'
   ApplyOption apply;       // nullptr: only its being given counts (--help, --info, ...)
   OptionValues values = OptionValues::None;
+  // It shapes the files an export writes (their bytes or which they are), rather than where they
+  // go or how the run goes: the web module takes exactly these options.
+  bool shapesFiles = false;
 
   bool TakesValue() const { return !value.empty(); }
   bool HasLongName() const { return name.starts_with("--"); }

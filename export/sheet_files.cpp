@@ -4,7 +4,6 @@
 #include <cctype>
 
 #include "codecs/png/png_encoder.h"
-#include "safefile/replacing_file.h"
 
 namespace pellmire {
 
@@ -31,7 +30,8 @@ std::string SheetJsonPath(const std::string& sheetPath) {
 
 WriteResult SaveSheet(const SprHeader& header, const FrameSource& frames, std::int32_t count, const PngOptions& options,
                       const std::string& path, const std::function<void(const std::string&)>& written,
-                      std::int32_t threads, DurableBatch* batch, std::optional<FileIdentity> keep) {
+                      std::int32_t threads, DurableBatch* batch, std::optional<FileIdentity> keep,
+                      MemoryFiles* memory) {
   const std::int32_t scale = std::clamp(options.scale, 1, kMaxPngScale);
   const SheetLayout layout = LayOutSheet(frames, count, scale);
   std::string why;
@@ -48,18 +48,18 @@ WriteResult SaveSheet(const SprHeader& header, const FrameSource& frames, std::i
   // either takes its name, so a full disk leaves the old pair as it was, not a new sheet beside
   // the old frame list. A failed file's Commit gives its reason and removes it; the other is
   // removed as it goes out of scope.
-  ReplacingFile sheet(path, batch, 0, keep);
-  sheet.Append(*png);
-  sheet.Flush();
-  if (!sheet.ok()) return sheet.Commit();
-  ReplacingFile list(jsonPath, batch, 0, keep);
-  list.Append({reinterpret_cast<const std::uint8_t*>(json.data()), json.size()});
-  list.Flush();
-  if (!list.ok()) return list.Commit();
-  WriteResult result = sheet.Commit();
+  const auto sheet = OpenExportFile(path, memory, batch, 0, keep);
+  sheet->Append(*png);
+  sheet->Flush();
+  if (!sheet->ok()) return sheet->Commit();
+  const auto list = OpenExportFile(jsonPath, memory, batch, 0, keep);
+  list->Append({reinterpret_cast<const std::uint8_t*>(json.data()), json.size()});
+  list->Flush();
+  if (!list->ok()) return list->Commit();
+  WriteResult result = sheet->Commit();
   if (!result.ok) return result;
   if (written) written(path);
-  result = list.Commit();
+  result = list->Commit();
   if (result.ok && written) written(jsonPath);
   return result;
 }

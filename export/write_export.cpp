@@ -30,8 +30,12 @@ WriteResult Reported(WriteResult result, const FileWrittenSink& written) {
   return result;
 }
 
-ByteSink SinkOf(ReplacingFile& file) {
+ByteSink SinkOf(ExportFile& file) {
   return [&file](std::span<const std::uint8_t> bytes) { file.Append(bytes); };
+}
+
+std::unique_ptr<ExportFile> OpenFile(const ExportJob& job, const std::string& path, std::uint64_t series = 0) {
+  return OpenExportFile(path, job.memory, job.batch, series, job.input);
 }
 
 // Frame K as its form's one file. The target is opened before anything is encoded: a file that
@@ -46,24 +50,24 @@ WriteResult WriteCurrent(GifEncoderState& gif, const SprHeader& header, const Fr
       result = WriteResult::Failure(job.path, problem);
       return;
     }
-    ReplacingFile file(job.path, job.batch, 0, job.input);
-    if (!file.ok()) {
-      result = file.Commit();
+    const auto file = OpenFile(job, job.path);
+    if (!file->ok()) {
+      result = file->Commit();
       return;
     }
     bool counted = false;
     const StillOptions options{job.png, PngDeflate::Pieces, job.threads, job.compact};
-    const std::string failed = MakeStillFile(writer, gif, header, frame, options, SinkOf(file), counted);
-    result = failed.empty() ? file.Commit() : WriteResult::Failure(job.path, failed);
+    const std::string failed = MakeStillFile(writer, gif, header, frame, options, SinkOf(*file), counted);
+    result = failed.empty() ? file->Commit() : WriteResult::Failure(job.path, failed);
   });
   if (!why.empty()) return WriteResult::Failure(job.path, why);
   return Reported(result, written);
 }
 
 // One numbered file, written out where it was made; it takes its name later, in frame order.
-std::unique_ptr<ReplacingFile> WriteNumbered(const std::string& name, Piece& piece, const ExportJob& job,
-                                             std::uint64_t series) {
-  auto file = std::make_unique<ReplacingFile>(name, job.batch, series, job.input);
+std::unique_ptr<ExportFile> WriteNumbered(const std::string& name, Piece& piece, const ExportJob& job,
+                                          std::uint64_t series) {
+  auto file = OpenFile(job, name, series);
   if (!file->ok()) piece.counted = false;
   file->Append(piece.bytes);
   file->Finish();
@@ -89,7 +93,7 @@ WriteResult WriteBatch(GifEncoderState& gif, const SprHeader& header, const Fram
   const std::uint64_t series = job.batch != nullptr ? job.batch->NewSeries() : 0;
   // Files written out by the thread that made them, each waiting for the caller to name it; those
   // still here when the batch stops are removed with them.
-  std::vector<std::unique_ptr<ReplacingFile>> finished(job.filesOnWorkers ? static_cast<std::size_t>(present) : 0);
+  std::vector<std::unique_ptr<ExportFile>> finished(job.filesOnWorkers ? static_cast<std::size_t>(present) : 0);
   WriteResult failure = WriteResult::Success(job.path);
   const auto make = [&](GifEncoderState& state, std::int32_t i, Piece& piece) {
     const std::string missing = frames.With(i, [&](const SprFrame& frame) {
@@ -133,14 +137,14 @@ WriteResult WriteAnimation(GifEncoderState& gif, const SprHeader& header, const 
   std::string why;
   const auto plan = PlanGifAnimation(header, frames, job.count, why);
   if (!plan) return WriteResult::Failure(job.path, why);
-  ReplacingFile file(job.path, job.batch, 0, job.input);
-  if (!file.ok()) return file.Commit();
+  const auto file = OpenFile(job, job.path);
+  if (!file->ok()) return file->Commit();
   // A failed write sticks in the file and is reported by Commit; the frames are still encoded,
   // so the image count moves on the same whether the disk took them or not.
-  why = job.compact ? WriteCompactGifAnimation(*plan, frames, transparent, job.timing, yield, job.threads, SinkOf(file))
-                    : WriteGifAnimation(gif, *plan, frames, transparent, yield, job.threads, SinkOf(file), job.timing);
+  why = job.compact ? WriteCompactGifAnimation(*plan, frames, transparent, job.timing, yield, job.threads, SinkOf(*file))
+                    : WriteGifAnimation(gif, *plan, frames, transparent, yield, job.threads, SinkOf(*file), job.timing);
   if (!why.empty()) return WriteResult::Failure(job.path, why);  // the file is not put in place
-  return file.Commit();
+  return file->Commit();
 }
 
 WriteResult WriteWebpAnimationFile(const SprHeader& header, const FrameSource& frames, const ExportJob& job,
@@ -148,12 +152,12 @@ WriteResult WriteWebpAnimationFile(const SprHeader& header, const FrameSource& f
   if (std::string why = WebpAnimationProblem(header, frames, job.count); !why.empty()) {
     return WriteResult::Failure(job.path, why);
   }
-  ReplacingFile file(job.path, job.batch, 0, job.input);
-  if (!file.ok()) return file.Commit();
+  const auto file = OpenFile(job, job.path);
+  if (!file->ok()) return file->Commit();
   const std::string why =
-      WriteWebpAnimation(header, frames, job.count, job.png.opaque, job.timing, yield, job.threads, SinkOf(file));
+      WriteWebpAnimation(header, frames, job.count, job.png.opaque, job.timing, yield, job.threads, SinkOf(*file));
   if (!why.empty()) return WriteResult::Failure(job.path, why);
-  return file.Commit();
+  return file->Commit();
 }
 
 // The numbered file of the job that leads to its input, or "". Looked for before anything is
@@ -178,7 +182,7 @@ WriteResult WriteExport(GifEncoderState& gif, const SprHeader& header, const Fra
                         const std::function<void()>& yield, const FileWrittenSink& written) {
   if (!IsFormKnown(job.form)) return WriteResult::Success(job.path);  // not a form: nothing to write
   const ExportFormInfo& info = FormInfo(job.form);
-  if (job.input && info.scope == FormScope::EveryFrame) {
+  if (job.input && !job.memory && info.scope == FormScope::EveryFrame) {
     if (std::string input = InputAmongNumberedFiles(job, info); !input.empty()) {
       return WriteResult::Failure(std::move(input), "it is the input file, which is never overwritten");
     }
@@ -192,7 +196,8 @@ WriteResult WriteExport(GifEncoderState& gif, const SprHeader& header, const Fra
       break;
   }
   if (info.writer == FormWriter::PngSheet) {
-    return SaveSheet(header, frames, job.count, job.png, job.path, written, job.threads, job.batch, job.input);
+    return SaveSheet(header, frames, job.count, job.png, job.path, written, job.threads, job.batch, job.input,
+                     job.memory);
   }
   if (info.writer == FormWriter::AnimationWebp) {
     return Reported(WriteWebpAnimationFile(header, frames, job, yield), written);

@@ -11,6 +11,7 @@
 #include "codecs/animation_timing.h"
 #include "codecs/gif/gif_encoder.h"
 #include "codecs/png/png_frames.h"
+#include "export/export_file.h"
 #include "export/export_forms.h"
 #include "safefile/file_identity.h"
 #include "safefile/write_result.h"
@@ -43,6 +44,9 @@ struct ExportJob {
   // The file the frames come from: when any file of the job leads to it (the same path, a hard
   // or a symbolic link), none of the job's files is written and that file is the failure.
   std::optional<FileIdentity> input{};
+  // When set, the files are made here, in memory, under the same names and in the same order, and
+  // nothing is opened (batch and input are not used).
+  MemoryFiles* memory = nullptr;
 };
 
 // Called with each path once its file is complete.

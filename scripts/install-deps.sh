@@ -4,7 +4,10 @@
 #   scripts/install-deps.sh JOB...   JOB: run (build and start the viewer), test (build and run
 #                                    every test), bench, fuzz, screenshot, desktop (the
 #                                    desktop tests' programs; part of test), browser (Chromium
-#                                    and Node, and tests/browser's npm packages; part of test)
+#                                    and Node, and tests/browser's npm packages; part of test),
+#                                    web (emscripten, and the sources of libpng, zlib and libwebp
+#                                    in build-web/third_party for the WebAssembly build; part of
+#                                    test)
 #                                    fresh-root (the packages on a fresh Debian 12 root; a step
 #                                    of CI)
 set -euo pipefail
@@ -22,6 +25,7 @@ job_packages() {
       job_packages run
       job_packages desktop
       job_packages browser
+      job_packages web
       echo libgtest-dev libgif-dev
       # the compact and WebP forms read by ImageMagick, Pillow and libwebp's own tools
       echo webp
@@ -54,13 +58,16 @@ job_packages() {
       # where no npm came with Node
       echo chromium nodejs
       command -v npm >/dev/null || echo npm ;;
+    web)  # the WebAssembly build (scripts/web.sh): Debian's emscripten, Node to run its tests,
+      # dpkg-dev's dpkg-source to unpack the libraries' Debian sources
+      echo emscripten nodejs dpkg-dev ;;
     fuzz)  # libFuzzer and the sanitizers' runtime come with clang
       job_packages run
       echo clang libclang-rt-dev libgif-dev libgdk-pixbuf-2.0-dev ;;
     screenshot)  # the viewer under a virtual X server
       job_packages run
       echo xvfb xauth ;;
-    *) echo "install-deps.sh: unknown job '$1' (run, test, bench, fuzz, screenshot, desktop, browser, fresh-root)" >&2; return 1 ;;
+    *) echo "install-deps.sh: unknown job '$1' (run, test, bench, fuzz, screenshot, desktop, browser, web, fresh-root)" >&2; return 1 ;;
   esac
 }
 
@@ -84,12 +91,68 @@ npm_packages() {
 wants_npm=0
 for job in "$@"; do case "$job" in test|browser) wants_npm=1 ;; esac; done
 
+# The web build compiles libpng, zlib and libwebp from Debian's own source packages (emscripten's
+# ports would be downloaded from elsewhere), each at the version the native build links, so that
+# both make the same bytes. They are unpacked once into PELLMIRE_WEB_SOURCES (default
+# build-web/third_party); apt-get source needs a deb-src entry, added beside the system's own.
+web_sources() {
+  local root dir
+  root="$(cd "$(dirname "$0")/.." && pwd)"
+  dir="${PELLMIRE_WEB_SOURCES:-$root/build-web/third_party}"
+  local -A want=([libpng1.6]=libpng-dev [zlib]=zlib1g-dev [libwebp]=libwebp-dev)
+  local todo=() source version
+  for source in "${!want[@]}"; do
+    [ -f "$dir/$source.stamp" ] || todo+=("$source")
+  done
+  [ ${#todo[@]} -eq 0 ] && return 0
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  local list=/etc/apt/sources.list.d/pellmire-deb-src.sources
+  if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
+    echo "Adding Debian's source packages to apt ($list)"
+    $sudo tee "$list" >/dev/null <<'SOURCES'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb-src
+URIs: http://deb.debian.org/debian-security
+Suites: bookworm-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+    $sudo apt-get update -qq
+  fi
+  mkdir -p "$dir"
+  for source in "${todo[@]}"; do
+    version=$(dpkg-query -W -f='${Version}' "${want[$source]}" 2>/dev/null || true)
+    echo "Fetching Debian's $source source${version:+ $version} into $dir"
+    rm -rf "${dir:?}/$source"
+    mkdir -p "$dir/$source.tmp"
+    # The installed version first; the current one when the mirror has moved on.
+    if ! (cd "$dir/$source.tmp" && apt-get source -qq ${version:+"$source=$version"} >/dev/null 2>&1) &&
+       ! (cd "$dir/$source.tmp" && apt-get source -qq "$source" >/dev/null); then
+      $sudo apt-get update -qq
+      (cd "$dir/$source.tmp" && apt-get source -qq "$source" >/dev/null)
+    fi
+    # The unpacked tree, under a name without its version.
+    mv "$(find "$dir/$source.tmp" -mindepth 1 -maxdepth 1 -type d | head -n 1)" "$dir/$source"
+    rm -rf "$dir/$source.tmp"
+    (cd "$dir/$source" && dpkg-parsechangelog -S Version) >"$dir/$source.stamp"
+  done
+}
+wants_web=0
+for job in "$@"; do case "$job" in test|web) wants_web=1 ;; esac; done
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -eq 0 ]; then
   [ "$wants_npm" -eq 0 ] || npm_packages
+  [ "$wants_web" -eq 0 ] || web_sources
   exit 0
 fi
 # Each package once, in the order first named.
@@ -101,3 +164,4 @@ sudo=""
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 [ "$wants_npm" -eq 0 ] || npm_packages
+[ "$wants_web" -eq 0 ] || web_sources
