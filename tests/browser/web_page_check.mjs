@@ -3,7 +3,8 @@
 // converter's scaled PNG, steps and plays with the desktop viewer's keys at about 8 frames a
 // second, exports every form with the converter's names and bytes (ZIPs read back by Python's
 // zipfile), shows a damaged file's reason while keeping what it showed, makes no request beyond
-// its own files and logs no console error. It writes a screenshot, web.png, into OUT_DIR.
+// its own files and logs no console error; and the single-file build (SITE_DIR/../site-single)
+// does the same from file://. It writes a screenshot, web.png, into OUT_DIR.
 //
 // usage: node web_page_check.mjs SITE_DIR PELLMIRE_EXPORT SAMPLES_DIR OUT_DIR
 // Prints a line per failure and exits 1 on any.
@@ -211,12 +212,25 @@ try {
   check(await position() === still && await page.getAttribute('#play', 'aria-label') === 'Play', 'Space does not pause');
   await page.keyboard.press('[');
 
-  // Every form of frame 3 (or every frame), with the converter's names and bytes.
-  await page.keyboard.press('Home');
-  await page.keyboard.press('ArrowRight');
-  await page.keyboard.press('ArrowRight');
+  // Every form of frame 3 (or every frame), with the converter's names and bytes. Chromium lets
+  // a page make ten downloads before it asks the user about more, so walker is opened afresh
+  // every eight.
+  let downloads = 0;
+  async function walkerAtFrame3() {
+    if (downloads++ % 8 === 0) {
+      phases.push([loaded, requests.length]);
+      await page.reload();
+      await page.waitForSelector('html[data-ready="true"]', { timeout: 20000 });
+      loaded = requests.length;
+      await page.setInputFiles('#file-input', walker);
+      await waitPosition('frame 1 of 8');
+      await page.keyboard.press('ArrowRight');
+      await page.keyboard.press('ArrowRight');
+    }
+  }
   const forms = await page.$$eval('#form option', (os) => os.map((o) => o.value));
   for (const form of forms) {
+    await walkerAtFrame3();
     const got = await exportForm(form);
     const single = /^(bmp|gif89a|gif87a|png|webp)$/.test(form);
     if (got.error) check(false, `${form}: ${got.error}`);
@@ -227,11 +241,10 @@ try {
     ['sheet-png', { scale: 2 }, ['--scale', '2']],
     ['anim-transparent', { compact: true }, ['--compact']],
   ]) {
+    await walkerAtFrame3();
     const got = await exportForm(form, options);
     sameFiles(got.files, native(['--form', form, ...args], [walker]), `${form} ${args.join(' ')}`);
   }
-  await page.fill('#scale', '1');
-  await page.setChecked('#compact', false);
 
   // A drop of several files on a fresh page: the first shown, a list to choose from, every file
   // in one ZIP as the converter writes them to one folder.
@@ -277,23 +290,47 @@ try {
         `after the damaged file: ${await text('#file-name')} "${await position()}"`);
   check((await page.getAttribute('#file-list li:nth-child(5) button', 'class')) === 'damaged', 'the damaged file is not marked in the list');
 
-  // The screenshot for the README: walker fitted on the checkerboard, the pointer over a pixel.
-  await page.click('#file-list li:nth-child(1) button');
-  await page.keyboard.press('ArrowRight');
-  await page.keyboard.press('ArrowRight');
-  await page.keyboard.press('f');
+  // The screenshot for the README: three samples dropped, walker's frame 3 fitted on the
+  // checkerboard, the pointer over a pixel and a palette colour.
+  phases.push([loaded, requests.length]);
+  await page.reload();
+  await page.waitForSelector('html[data-ready="true"]', { timeout: 20000 });
+  loaded = requests.length;
+  await page.dispatchEvent('#stage', 'drop', { dataTransfer: await drop([walker, coin, chest]) });
+  await waitPosition('frame 1 of 8');
+  for (const k of ['ArrowRight', 'ArrowRight', 'b', 'f']) await page.keyboard.press(k);
+  await page.hover('#palette [data-index="20"]');
+  check((await text('#swatch')).startsWith('index 20, colour '), `palette hover: "${await text('#swatch')}"`);
   const box = await page.locator('#frame').boundingBox();
   await page.mouse.move(box.x + box.width * 0.45, box.y + box.height * 0.3);
   check(/^pixel \d+, \d+: index \d+, colour \d+, \d+, \d+ #[0-9a-f]{6}/.test(await text('#pixel')), `pixel under the pointer: "${await text('#pixel')}"`);
-  await page.hover('#palette [data-index="20"]');
-  check((await text('#swatch')).startsWith('index 20, colour '), `palette hover: "${await text('#swatch')}"`);
-  await page.mouse.move(box.x + box.width * 0.45, box.y + box.height * 0.3);
   await page.screenshot({ path: path.join(outDir, 'web.png') });
+
+  // The single-file build from file://: walker drawn as the converter's PNG, and an export.
+  phases.push([loaded, requests.length]);
+  const singleFile = path.join(site, '..', 'site-single', 'index.html');
+  check(fs.existsSync(singleFile), `no single-file page at ${singleFile}`);
+  if (fs.existsSync(singleFile)) {
+    const before = requests.length;
+    await page.goto(`file://${path.resolve(singleFile)}`);
+    await page.waitForSelector('html[data-ready="true"]', { timeout: 20000 });
+    loaded = requests.length;
+    const fetched = requests.slice(before).filter((u) => !u.startsWith('data:'));
+    check(fetched.join(' ') === `file://${path.resolve(singleFile)}`, `the single-file page fetched ${fetched.join(' ')}`);
+    await page.setInputFiles('#file-input', walker);
+    check(await waitPosition('frame 1 of 8') === 'frame 1 of 8', `file://: "${await position()}"`);
+    await page.keyboard.press('Control+Equal');
+    const d = await canvasDiffers(1, 2);
+    check(!d, `file:// at zoom 2: ${d}`);
+    const got = await exportForm('all-png');
+    if (got.error) check(false, `file:// all-png: ${got.error}`);
+    else sameFiles(got.files, native(['--form', 'all-png'], [walker]), 'file:// all-png');
+  }
 
   // Nothing but the page's own files, all of them before the first file was given.
   phases.push([loaded, requests.length]);
   const local = (u) => u.startsWith('blob:') || u.startsWith('data:');
-  const foreign = requests.filter((u) => !u.startsWith(`${origin}/`) && !local(u));
+  const foreign = requests.filter((u) => !u.startsWith(`${origin}/`) && !u.startsWith('file://') && !local(u));
   check(foreign.length === 0, `requests beyond the site: ${foreign.join(' ')}`);
   for (const [from, to] of phases) {
     const late = requests.slice(from, to).filter((u) => !local(u));

@@ -6,19 +6,19 @@ const $ = (id) => document.getElementById(id);
 
 // Every form the converter writes, in its help's order, with the options each takes.
 const FORMS = [
-  { form: 'bmp', label: 'BMP, one frame', frame: true },
-  { form: 'gif89a', label: 'GIF89a, one frame (index 0 transparent)', frame: true, compact: true },
-  { form: 'gif87a', label: 'GIF87a, one frame', frame: true, compact: true },
-  { form: 'png', label: 'PNG, one frame', frame: true, scale: true, opaque: true },
-  { form: 'all-bmp', label: 'BMP, every frame', },
-  { form: 'all-gif89a', label: 'GIF89a, every frame', compact: true },
-  { form: 'all-gif87a', label: 'GIF87a, every frame', compact: true },
-  { form: 'all-png', label: 'PNG, every frame', scale: true, opaque: true },
-  { form: 'anim-transparent', label: 'animated GIF, transparent', compact: true },
-  { form: 'anim-opaque', label: 'animated GIF, opaque', compact: true },
-  { form: 'sheet-png', label: 'PNG sprite sheet and JSON', scale: true, opaque: true },
-  { form: 'webp', label: 'WebP, one frame', frame: true, opaque: true },
-  { form: 'anim-webp', label: 'animated WebP', opaque: true },
+  { form: 'bmp', group: 'The frame shown', label: 'BMP', frame: true },
+  { form: 'gif89a', group: 'The frame shown', label: 'GIF89a, transparent', frame: true, compact: true },
+  { form: 'gif87a', group: 'The frame shown', label: 'GIF87a', frame: true, compact: true },
+  { form: 'png', group: 'The frame shown', label: 'PNG', frame: true, scale: true, opaque: true },
+  { form: 'all-bmp', group: 'Every frame, numbered files', label: 'BMP' },
+  { form: 'all-gif89a', group: 'Every frame, numbered files', label: 'GIF89a', compact: true },
+  { form: 'all-gif87a', group: 'Every frame, numbered files', label: 'GIF87a', compact: true },
+  { form: 'all-png', group: 'Every frame, numbered files', label: 'PNG', scale: true, opaque: true },
+  { form: 'anim-transparent', group: 'Animation', label: 'GIF, transparent', compact: true },
+  { form: 'anim-opaque', group: 'Animation', label: 'GIF, opaque', compact: true },
+  { form: 'sheet-png', group: 'Every frame in one file', label: 'PNG sheet and JSON', scale: true, opaque: true },
+  { form: 'webp', group: 'The frame shown', label: 'WebP, lossless', frame: true, opaque: true },
+  { form: 'anim-webp', group: 'Animation', label: 'WebP, lossless', opaque: true },
 ];
 const BACKGROUNDS = ['colour0', 'checker', 'black', 'white'];
 const SPEEDS = [1, 2, 4, 8, 16, 32, 64];
@@ -40,12 +40,15 @@ const state = {
 // What the tests and the curious read: when the first frame of the last file given was shown.
 window.pellmireTiming = { given: 0, shown: 0 };
 
-// The module loads while the page starts, so that a file given later is drawn at once.
+// The module and the ZIP library load while the page starts, so that a file given later is
+// drawn at once and the page fetches nothing once it is up. The single-file build for file://
+// hands both over as globals, since such a page can fetch no module beside it.
 const ready = (async () => {
   const factory = globalThis.pellmireFactory ?? (await import('./pellmire.mjs')).default;
   return factory();
 })();
-ready.then(() => { document.documentElement.dataset.ready = 'true'; },
+const zipper = globalThis.fflate ? Promise.resolve(globalThis.fflate) : import('./fflate.js');
+Promise.all([ready, zipper]).then(() => { document.documentElement.dataset.ready = 'true'; },
            (e) => showError(`The converter could not be loaded: ${e.message ?? e}`));
 
 // ---- reading ----
@@ -62,7 +65,7 @@ function spriteFrom(opened) {
     rgb.push([r, g, b]);
     bytes.set([r, g, b, i === 0 ? 0 : 255], i * 4);  // index 0 is transparent, as in the PNG form
   }
-  const frames = Array.from(opened.frames, (f) => ({ width: f.width, height: f.height, indexes: f.indexes }));
+  const frames = Array.from(opened.frames, (f) => ({ width: f.width, height: f.height, indexes: f.pixels }));
   return { frames, colours, rgb };
 }
 
@@ -335,7 +338,7 @@ function download(name, data, type = 'application/octet-stream') {
 }
 
 async function zip(files) {
-  const { zipSync } = globalThis.fflate ?? await import('./fflate.js');
+  const { zipSync } = await zipper;
   // The images are compressed already: stored as they are, the ZIP is made at once.
   return zipSync(Object.fromEntries(files.map((f) => [f.name, f.data])), { level: 0 });
 }
@@ -392,11 +395,18 @@ async function exportAll() {
 
 function renderForms() {
   const select = $('form');
+  const groups = new Map();
   for (const f of FORMS) {
+    if (!groups.has(f.group)) {
+      const group = document.createElement('optgroup');
+      group.label = f.group;
+      groups.set(f.group, group);
+      select.append(group);
+    }
     const option = document.createElement('option');
     option.value = f.form;
-    option.textContent = `${f.form} — ${f.label}`;
-    select.append(option);
+    option.textContent = `${f.label} (${f.form})`;
+    groups.get(f.group).append(option);
   }
   select.value = 'anim-transparent';
   showFormOptions();
