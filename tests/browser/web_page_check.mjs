@@ -147,11 +147,18 @@ try {
   check(await waitPosition('frame 1 of 8') === 'frame 1 of 8', `after the file input: "${await position()}"`);
   await page.waitForFunction(() => window.pellmireTiming.shown > 0);
   const timing = await page.evaluate(() => window.pellmireTiming);
+  // Fitted: the largest whole zoom at which 32 × 48 fits the stage less its 8-pixel margins.
+  const [opened, fits] = await page.evaluate(() => {
+    const stage = document.getElementById('stage');
+    return [document.getElementById('zoom').textContent,
+            Math.floor(Math.min((stage.clientWidth - 16) / 32, (stage.clientHeight - 16) / 48))];
+  });
+  check(opened === `${fits}×` && fits > 1, `walker opens at ${opened}, not fitted at ${fits}×`);
   console.log(`walker.spr: first frame shown ${(timing.shown - timing.given).toFixed(1)} ms after the file was given`);
 
   // The keys, and the canvas against the converter's PNG at each zoom reached.
   for (const [keys, want, zoom] of [
-    [[], 'frame 1 of 8', 1],
+    [['Control+Digit0'], 'frame 1 of 8', 1],  // the first file opens fitted
     [['Control+Equal', 'Control+Equal'], 'frame 1 of 8', 3],
     [['ArrowRight'], 'frame 2 of 8', 3],
     [['End'], 'frame 8 of 8', 3],
@@ -261,6 +268,7 @@ try {
   }, files.map((f) => ({ name: path.basename(f), base64: fs.readFileSync(f).toString('base64') })));
   await page.dispatchEvent('#stage', 'drop', { dataTransfer: await drop([walker, coin, chest]) });
   check(await waitPosition('frame 1 of 8') === 'frame 1 of 8', `after the drop: "${await position()}"`);
+  await page.keyboard.press('Control+Digit0');
   const dropped = await canvasDiffers(1, 1);
   check(!dropped, `dropped walker: ${dropped}`);
   const listed = async () => (await page.$$eval('#file-list button', (bs) => bs.map((b) => b.textContent))).join(' ');
@@ -319,6 +327,7 @@ try {
     check(fetched.join(' ') === `file://${path.resolve(singleFile)}`, `the single-file page fetched ${fetched.join(' ')}`);
     await page.setInputFiles('#file-input', walker);
     check(await waitPosition('frame 1 of 8') === 'frame 1 of 8', `file://: "${await position()}"`);
+    await page.keyboard.press('Control+Digit0');
     await page.keyboard.press('Control+Equal');
     const d = await canvasDiffers(1, 2);
     check(!d, `file:// at zoom 2: ${d}`);

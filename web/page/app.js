@@ -108,6 +108,8 @@ async function choose(index, given = performance.now()) {
   }
   hideError();
   pause();
+  // The first sprite opens fitted to the view; after that the zoom stays as it was chosen.
+  const first = !state.sprite;
   state.current = index;
   state.sprite = entry.sprite;
   state.frame = 0;
@@ -116,7 +118,8 @@ async function choose(index, given = performance.now()) {
   renderFileList();
   renderPalette();
   updateControls();
-  draw();
+  if (first) fit();
+  else draw();
   requestAnimationFrame(() => {
     window.pellmireTiming = { given, shown: performance.now() };
   });
