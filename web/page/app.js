@@ -37,8 +37,9 @@ const state = {
   playing: false,
   given: 0,         // performance.now() when the file was given
 };
-// What the tests and the curious read: when the first frame of the last file given was shown.
-window.pellmireTiming = { given: 0, shown: 0 };
+// What the tests and the benchmark read: when the last file was given and its first frame shown,
+// and how long the last export of the current file took (ms, performance.now()).
+window.pellmireTiming = { given: 0, shown: 0, exported: 0 };
 
 // The module and the ZIP library load while the page starts, so that a file given later is
 // drawn at once and the page fetches nothing once it is up. The single-file build for file://
@@ -121,7 +122,7 @@ async function choose(index, given = performance.now()) {
   if (first) fit();
   else draw();
   requestAnimationFrame(() => {
-    window.pellmireTiming = { given, shown: performance.now() };
+    window.pellmireTiming = { ...window.pellmireTiming, given, shown: performance.now() };
   });
 }
 
@@ -350,6 +351,7 @@ const stem = (name) => name.replace(/\.spr$/i, '');
 
 async function exportCurrent() {
   if (!state.sprite) return;
+  const started = performance.now();
   const p = await ready;
   const info = formInfo();
   const entry = state.files[state.current];
@@ -358,6 +360,7 @@ async function exportCurrent() {
     hideError();
     if (files.length === 1) download(files[0].name, files[0].data);
     else download(`${stem(entry.name)}-${info.form}.zip`, await zip(files), 'application/zip');
+    window.pellmireTiming.exported = performance.now() - started;
   } catch (e) {
     showError(`${entry.name}: ${e.message ?? e}`);
   }
