@@ -502,6 +502,10 @@ document.addEventListener('keydown', (e) => {
       e.preventDefault();
       setBackground(BACKGROUNDS[(BACKGROUNDS.indexOf(state.background) + 1) % BACKGROUNDS.length]);
       break;
+    case '?': case 'F1':
+      e.preventDefault();
+      $('keys').open = !$('keys').open;
+      break;
     case 'PageDown': case 'PageUp': {
       e.preventDefault();
       const to = state.current + (e.key === 'PageDown' ? 1 : -1);
