@@ -218,6 +218,11 @@ try {
   await page.waitForTimeout(300);
   check(await position() === still && await page.getAttribute('#play', 'aria-label') === 'Play', 'Space does not pause');
   await page.keyboard.press('[');
+  // Without Loop, playing stops on the last frame.
+  for (const k of ['l', 'End', 'ArrowLeft', 'Space']) await page.keyboard.press(k);
+  await page.waitForFunction(() => document.getElementById('play').getAttribute('aria-label') === 'Play', null, { timeout: 3000 }).catch(() => {});
+  check(await position() === 'frame 8 of 8' && await page.getAttribute('#play', 'aria-label') === 'Play',
+        `without Loop, playing from frame 7: "${await position()}", ${await page.getAttribute('#play', 'aria-label')}`);
 
   // Every form of frame 3 (or every frame), with the converter's names and bytes. Chromium lets
   // a page make ten downloads before it asks the user about more, so walker is opened afresh
