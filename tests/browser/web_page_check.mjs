@@ -53,6 +53,11 @@ function sameFiles(got, want, what) {
 const walker = path.join(samples, 'walker.spr');
 const coin = path.join(samples, 'coin.spr');
 const chest = path.join(samples, 'chest.spr');
+// A 4 × 3 frame, then a 0 × 0 and a 3 × 0 one.
+const empty = path.join(work, 'empty.spr');
+execFileSync('python3', ['-c', `import sys; sys.path.insert(0, sys.argv[1]); from spr_file import spr
+sys.stdout.buffer.write(spr([(4, 3, bytes(range(1, 13))), (0, 0, b''), (3, 0, b'')]))`, path.join(here, '..', '..', 'tools')],
+             { stdio: ['ignore', fs.openSync(empty, 'w'), 'inherit'] });
 const damaged = path.join(work, 'cut.spr');
 fs.writeFileSync(damaged, fs.readFileSync(walker).subarray(0, 3000));
 const reason = spawnSync(exporter, ['--info', damaged]).stderr.toString().trim().replace(`pellmire-export: ${damaged}: `, '');
@@ -302,6 +307,17 @@ try {
   check(await position() === 'frame 12 of 12' && await text('#file-name') === 'coin.spr',
         `after the damaged file: ${await text('#file-name')} "${await position()}"`);
   check((await page.getAttribute('#file-list li:nth-child(5) button', 'class')) === 'damaged', 'the damaged file is not marked in the list');
+
+  // Frames of width or height 0 hold no pixel: shown as nothing, and nothing fails on them.
+  await page.setInputFiles('#file-input', empty);
+  check(await waitPosition('frame 1 of 3') === 'frame 1 of 3', `the sprite with empty frames: "${await position()}"`);
+  for (const k of ['ArrowRight', 'f', 'End']) await page.keyboard.press(k);
+  await page.mouse.move(300, 300);
+  const blank = await page.evaluate(() => {
+    const c = document.getElementById('frame');
+    return [c.width, c.height, ...c.getContext('2d').getImageData(0, 0, 1, 1).data].join(' ');
+  });
+  check(await position() === 'frame 3 of 3' && blank === '1 1 0 0 0 0', `empty frame 3: "${await position()}", canvas ${blank}`);
 
   // The screenshot for the README: three samples dropped, walker's frame 3 fitted on the
   // checkerboard, the pointer over a pixel and a palette colour.
