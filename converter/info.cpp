@@ -1,7 +1,6 @@
 #include "converter/info.h"
 
 #include <ostream>
-#include <sstream>
 
 #include "codecs/json_text.h"
 #include "sprite/frame_unpack.h"
@@ -27,17 +26,19 @@ int PrintSpriteInfo(const std::string& path, std::ostream& out, std::ostream& er
 }
 
 std::string InfoJsonFields(const SprHeader& header, const SprFrames& frames) {
-  std::ostringstream out;
-  out << "\"frames\": " << header.Count << ", \"palette\": " << (header.Palette.empty() ? "false" : "true")
-      << ", \"frame_list\": [";
+  // Plain string appends: the web module links this, and a string stream would bring the whole
+  // of the C++ locale machinery into it.
+  const auto number = [](std::int64_t n) { return std::to_string(n); };
+  std::string out = "\"frames\": " + number(header.Count) +
+                    ", \"palette\": " + (header.Palette.empty() ? "false" : "true") + ", \"frame_list\": [";
   for (std::int32_t k = 0; k < header.Count; ++k) {
     const SprFrame& f = frames[static_cast<std::size_t>(k)];
-    out << (k == 0 ? "" : ", ") << "{\"number\": " << f.Number << ", \"width\": " << f.Width
-        << ", \"height\": " << f.Height << ", \"packed\": " << f.PackedSize << ", \"stride\": " << RowStride(f.Width)
-        << "}";
+    out += (k == 0 ? "" : ", ");
+    out += "{\"number\": " + number(f.Number) + ", \"width\": " + number(f.Width) + ", \"height\": " +
+           number(f.Height) + ", \"packed\": " + number(f.PackedSize) + ", \"stride\": " + number(RowStride(f.Width)) +
+           "}";
   }
-  out << "]";
-  return out.str();
+  return out + "]";
 }
 
 int PrintSpriteInfoJson(const InputList& inputs, std::ostream& out, std::ostream& err, std::uint64_t maxDecoded) {

@@ -38,9 +38,14 @@ struct NamedBytes {
 // in order from the calling thread, as the disk's renames do.
 using MemoryFiles = std::vector<NamedBytes>;
 
-// The file at `path`: kept in `memory` when that is given (nothing else is used), else a
-// ReplacingFile with `batch`, `series` and `keep` (see safefile/replacing_file.h).
+// The file at `path`: kept in `memory` when that is given (nothing else is used), else
+// OpenDiskFile's.
 std::unique_ptr<ExportFile> OpenExportFile(const std::string& path, MemoryFiles* memory, DurableBatch* batch,
                                            std::uint64_t series, std::optional<FileIdentity> keep);
+
+// A ReplacingFile at `path` with `batch`, `series` and `keep` (see safefile/replacing_file.h). In a
+// file of its own (disk_file.cpp), which the web build, having no disk, leaves out.
+std::unique_ptr<ExportFile> OpenDiskFile(const std::string& path, DurableBatch* batch, std::uint64_t series,
+                                         std::optional<FileIdentity> keep);
 
 }  // namespace pellmire

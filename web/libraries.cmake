@@ -11,8 +11,10 @@ foreach(source libpng1.6 zlib libwebp)
 endforeach()
 
 enable_language(C)
-# Third-party C: their own warnings are theirs.
-set(pellmire_web_c_options -O3 -w)
+# Third-party C: their own warnings are theirs. libpng and zlib optimized for size, libwebp at -O2:
+# its encoder's loops are most of an animated WebP's time (measured: bench/web_bench.mjs; with -Os
+# it takes a quarter longer). Each target's flags hold one -O only: emcc honours an -Os anywhere.
+set(pellmire_web_c_options -Os -w)
 
 set(zlib_dir "${PELLMIRE_WEB_SOURCES}/zlib")
 add_library(pellmire_web_zlib STATIC
@@ -40,6 +42,15 @@ set(webp_dir "${PELLMIRE_WEB_SOURCES}/libwebp")
 file(GLOB webp_sources
   ${webp_dir}/src/dec/*.c ${webp_dir}/src/demux/*.c ${webp_dir}/src/dsp/*.c ${webp_dir}/src/enc/*.c
   ${webp_dir}/src/mux/*.c ${webp_dir}/src/utils/*.c ${webp_dir}/sharpyuv/*.c)
+# Lossy VP8: the forms write lossless files only (and their animations are lossless, never mixed),
+# so the lossy encoder and decoder are left out and web/compat/webp_lossless_only.c stands in
+# for their entry points, failing; a third of libwebp's size.
+foreach(lossy enc/analysis_enc enc/filter_enc enc/frame_enc enc/iterator_enc enc/quant_enc enc/syntax_enc
+    enc/token_enc enc/tree_enc enc/cost_enc enc/alpha_enc dec/vp8_dec dec/frame_dec dec/tree_dec dec/quant_dec
+    dec/alpha_dec dsp/enc dsp/dec dsp/cost dsp/filters)
+  list(REMOVE_ITEM webp_sources ${webp_dir}/src/${lossy}.c)
+endforeach()
+list(APPEND webp_sources ${PROJECT_SOURCE_DIR}/web/compat/webp_lossless_only.c)
 add_library(pellmire_web_webp STATIC ${webp_sources})
 target_include_directories(pellmire_web_webp SYSTEM PUBLIC ${webp_dir}/src PRIVATE ${webp_dir})
-target_compile_options(pellmire_web_webp PRIVATE ${pellmire_web_c_options})
+target_compile_options(pellmire_web_webp PRIVATE -O2 -w)
