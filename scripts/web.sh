@@ -18,11 +18,12 @@ build="${WEB_BUILD_DIR:-build-web}"
 scripts/install-deps.sh web
 # Debian's emscripten finds its own Node modules (acorn, ...) there, whatever node is first on PATH.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
-# emscripten's own cache beside the build, so that a build needs no write access to /usr/share.
-export EM_CACHE="${EM_CACHE:-$PWD/$build/emscripten-cache}"
-if [ ! -d "$EM_CACHE/sysroot" ] && [ -d /usr/share/emscripten/cache/sysroot ]; then
-  mkdir -p "$EM_CACHE"
-  cp -a /usr/share/emscripten/cache/. "$EM_CACHE/"
+# Emscripten builds the libraries it has not cached yet into its cache, Debian's in
+# /usr/share/emscripten/cache: a user who cannot write there gets a copy of it in their own.
+system_cache=/usr/share/emscripten/cache
+if [ -z "${EM_CACHE:-}" ] && [ -d "$system_cache" ] && [ ! -w "$system_cache" ]; then
+  export EM_CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/pellmire-emscripten"
+  [ -d "$EM_CACHE/sysroot" ] || { mkdir -p "$EM_CACHE" && cp -a "$system_cache/." "$EM_CACHE/"; }
 fi
 emcmake cmake -S . -B "$build" -G Ninja -DPELLMIRE_WEB=ON -DCMAKE_BUILD_TYPE=Release \
   -DPELLMIRE_WERROR="${PELLMIRE_WERROR:-OFF}" -DPELLMIRE_WEB_SOURCES="$PWD/build-web/third_party" >/dev/null

@@ -4,6 +4,7 @@
 // their messages are the converter's; the files come from the converter's own export, in memory.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -143,8 +144,8 @@ EMSCRIPTEN_KEEPALIVE Answer* pm_convert(const std::uint8_t* bytes, std::size_t s
 }
 
 // What the page draws: text [[width, height], ...] of the frames, a blob of each frame's palette
-// indexes (its true width, rows top first), then the palette's 256 colours as red, green, blue,
-// 255.
+// indexes (its true width, rows top first: the PNG form's image at scale 1; a frame of no pixels
+// is 0 x 0), then the palette's 256 colours as red, green, blue, 255.
 EMSCRIPTEN_KEEPALIVE Answer* pm_open(const std::uint8_t* bytes, std::size_t size, const char* options,
                                      std::int32_t count) {
   return Answered([&](Answer& answer) {
@@ -160,8 +161,9 @@ EMSCRIPTEN_KEEPALIVE Answer* pm_open(const std::uint8_t* bytes, std::size_t size
       const std::int32_t height = width > 0 ? frame.Height : 0;
       answer.text += (k == 0 ? "[" : ", [") + std::to_string(width) + ", " + std::to_string(height) + "]";
       Bytes pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-      const PixelGrid grid = BuildPixelGrid(frame, width);
-      std::vector<std::uint8_t> scratch(static_cast<std::size_t>(width));
+      // Rows as the PNG form draws them: the working width's rows, cut to the true width.
+      const PixelGrid grid = BuildPixelGrid(frame, FrameStride(frame));
+      std::vector<std::uint8_t> scratch(static_cast<std::size_t>(std::max(FrameStride(frame), 0)));
       for (std::int32_t y = 0; y < height; ++y) {
         const std::uint8_t* row = grid.Row(y, scratch.data());
         std::copy(row, row + width, pixels.begin() + static_cast<std::ptrdiff_t>(y) * width);
