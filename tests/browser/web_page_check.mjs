@@ -18,7 +18,7 @@ const [site, exporter, samples, outDir] = process.argv.slice(2);
 const here = path.dirname(new URL(import.meta.url).pathname);
 if (!fs.existsSync(path.join(site, 'pellmire.mjs')) || !chromiumPath() ||
     !fs.existsSync(path.join(here, 'node_modules', 'playwright-core'))) {
-  console.log(`skipped: needs the site (scripts/web.sh builds ${site}), chromium and \`npm ci\` in tests/browser`);
+  console.log(`skipped: needs the site (tests/web's fixture, or scripts/web.sh, builds ${site}), chromium and \`npm ci\` in tests/browser`);
   process.exit(77);
 }
 fs.mkdirSync(outDir, { recursive: true });
