@@ -1,7 +1,7 @@
 // The page as one HTML file that opens from file://, where a browser fetches no module beside
-// the page: the style and the page's script inline, and the single-file module (the WebAssembly
-// inside it) and fflate as data: URL modules, which need no fetch, handed to the page's script
-// as the globals it looks for before it imports the files beside it.
+// the page: the style, the page's script and the single-file module (the WebAssembly inside it)
+// inline, and fflate as a data: URL module, which needs no fetch; the module and fflate are handed
+// to the page's script as the globals it looks for before it imports the files beside it.
 //
 // usage: node web/single_page.mjs SITE_DIR SINGLE_DIR
 //   reads SITE_DIR/{index.html,style.css,app.js,fflate.js} and SINGLE_DIR/pellmire.mjs,
@@ -21,11 +21,15 @@ function replaceOnce(needle, by) {
   html = html.replace(needle, () => by);
 }
 replaceOnce('<link rel="stylesheet" href="style.css">', `<style>\n${inline(read(site, 'style.css'), 'style')}</style>`);
+// The module has no import and one default export: inline as it is, with that export made the
+// global, it spares the second base64 of the WebAssembly that a data: URL would wrap it in.
+const exported = 'export default createPellmire;';
+const module = read(single, 'pellmire.mjs');
+if (module.split(exported).length !== 2) throw new Error(`single_page.mjs: "${exported}" is not once in pellmire.mjs`);
 replaceOnce('<script type="module" src="app.js"></script>', [
+  `<script type="module">\n${inline(module.replace(exported, 'globalThis.pellmireFactory = createPellmire;'), 'script')}</script>`,
   '<script type="module">',
-  `import pellmireFactory from '${dataUrl(read(single, 'pellmire.mjs'))}';`,
   `import * as fflate from '${dataUrl(read(site, 'fflate.js'))}';`,
-  'globalThis.pellmireFactory = pellmireFactory;',
   'globalThis.fflate = fflate;',
   '</script>',
   `<script type="module">\n${inline(read(site, 'app.js'), 'script')}</script>`,
