@@ -85,7 +85,14 @@ async function giveFiles(fileList) {
   const given = performance.now();
   const files = Array.from(fileList);
   if (!files.length) return;
-  const entries = await Promise.all(files.map(async (f) => ({ name: f.name, bytes: new Uint8Array(await f.arrayBuffer()), sprite: null, error: null })));
+  // A dropped folder comes as a file that cannot be read: listed with that reason.
+  const entries = await Promise.all(files.map(async (f) => {
+    try {
+      return { name: f.name, bytes: new Uint8Array(await f.arrayBuffer()), sprite: null, error: null };
+    } catch (e) {
+      return { name: f.name, bytes: null, sprite: null, error: `it cannot be read (${e.message ?? e})` };
+    }
+  }));
   const first = state.files.length;
   state.files.push(...entries);
   renderFileList();
