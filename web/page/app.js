@@ -177,8 +177,10 @@ function setBackground(name) {
   state.background = name;
   const stage = $('stage');
   for (const b of BACKGROUNDS) stage.classList.toggle(`bg-${b}`, b === name);
-  const [r, g, b] = state.sprite ? state.sprite.rgb[0] : [0, 0, 0];
-  stage.style.setProperty('--colour0', `rgb(${r}, ${g}, ${b})`);
+  if (state.sprite) {
+    const [r, g, b] = state.sprite.rgb[0];
+    stage.style.setProperty('--colour0', `rgb(${r}, ${g}, ${b})`);
+  }
   $('background').value = name;
 }
 
