@@ -27,7 +27,7 @@ const MAX_ZOOM = 16;
 const state = {
   files: [],        // {name, bytes, sprite | null, error | null}
   current: -1,      // index in files of the sprite shown
-  sprite: null,     // {frames: [{width, height, indexes}], colours: Uint32Array(256) as RGBA in memory order, rgb: [[r,g,b]…]}
+  sprite: null,     // {frames: [{width, height, pixels}], colours: Uint32Array(256) of RGBA bytes, rgb: [[r, g, b], …]}
   frame: 0,
   zoom: 1,
   background: 'colour0',
@@ -35,7 +35,6 @@ const state = {
   fps: 8,
   timer: 0,
   playing: false,
-  given: 0,         // performance.now() when the file was given
 };
 // What the tests and the benchmark read: when the last file was given and its first frame shown,
 // and how long the last export of the current file took (ms, performance.now()).
@@ -54,19 +53,17 @@ Promise.all([ready, zipper]).then(() => { document.documentElement.dataset.ready
 
 // ---- reading ----
 
-// The module's sprite as the page draws it: frames of palette indexes and the 256 colours.
-function spriteFrom(opened) {
-  const palette = opened.palette;
-  const stride = palette.length >= 1024 ? 4 : 3;
+// The module's sprite as the page draws it: its frames of palette indexes, and the 256 colours
+// as canvas pixels (index 0 transparent, as in the PNG form) and as red, green and blue.
+function spriteFrom({ frames, palette }) {
   const colours = new Uint32Array(256);
   const bytes = new Uint8Array(colours.buffer);
   const rgb = [];
   for (let i = 0; i < 256; ++i) {
-    const r = palette[i * stride] ?? 0, g = palette[i * stride + 1] ?? 0, b = palette[i * stride + 2] ?? 0;
+    const [r, g, b] = palette.subarray(i * 4, i * 4 + 3);
     rgb.push([r, g, b]);
-    bytes.set([r, g, b, i === 0 ? 0 : 255], i * 4);  // index 0 is transparent, as in the PNG form
+    bytes.set([r, g, b, i === 0 ? 0 : 255], i * 4);
   }
-  const frames = Array.from(opened.frames, (f) => ({ width: f.width, height: f.height, indexes: f.pixels }));
   return { frames, colours, rgb };
 }
 
@@ -102,7 +99,6 @@ async function giveFiles(fileList) {
 async function choose(index, given = performance.now()) {
   const entry = state.files[index];
   if (!entry) return;
-  state.given = given;
   if (!entry.sprite && !entry.error) entry.sprite = await openFile(entry);
   if (entry.sprite?.frames.length === 0) {
     entry.sprite = null;
@@ -160,8 +156,8 @@ function draw() {
   if (f.width > 0 && f.height > 0) {
     const image = new ImageData(f.width, f.height);
     const out = new Uint32Array(image.data.buffer);
-    const { indexes } = f;
-    for (let i = 0; i < out.length; ++i) out[i] = sprite.colours[indexes[i]];
+    const { pixels } = f;
+    for (let i = 0; i < out.length; ++i) out[i] = sprite.colours[pixels[i]];
     scratch.width = f.width;
     scratch.height = f.height;
     scratchContext.putImageData(image, 0, 0);
@@ -294,7 +290,7 @@ canvas.addEventListener('pointermove', (e) => {
   const x = Math.floor(((e.clientX - box.left) / box.width) * f.width);
   const y = Math.floor(((e.clientY - box.top) / box.height) * f.height);
   if (x < 0 || y < 0 || x >= f.width || y >= f.height) return;
-  $('pixel').textContent = `pixel ${x}, ${y}: ${colourText(f.indexes[y * f.width + x])}`;
+  $('pixel').textContent = `pixel ${x}, ${y}: ${colourText(f.pixels[y * f.width + x])}`;
 });
 canvas.addEventListener('pointerleave', () => { $('pixel').innerHTML = '&nbsp;'; });
 
