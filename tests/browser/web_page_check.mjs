@@ -44,7 +44,7 @@ function unzip(bytes) {
   if (r.status !== 0) return { error: r.stderr.toString() };
   return Object.fromEntries(fs.readdirSync(dir).sort().map((n) => [n, fs.readFileSync(path.join(dir, n))]));
 }
-function sameFiles(got, want, what) {
+function sameFiles(got = {}, want, what) {
   const g = Object.keys(got).sort().join(' '), w = Object.keys(want).sort().join(' ');
   if (g !== w) { check(false, `${what}: files ${g || '(none)'}, not ${w}`); return; }
   for (const n of Object.keys(want)) check(Buffer.compare(Buffer.from(got[n]), want[n]) === 0, `${what}: ${n} differs from the converter's`);
@@ -121,24 +121,25 @@ async function canvasDiffers(frame, scale) {
   }, png.toString('base64'));
 }
 
-// Exports the current file (or every file) in FORM with the page's options: {name, files}, or
-// {name: null, error} when the page shows an error instead of a download.
+// Exports the current file (or every file) in FORM with the page's options: {name, files, error},
+// the download's name (null for none) and files, and the error the page shows (null for none).
 async function exportForm(form, { scale = 1, opaque = false, compact = false, button = '#export' } = {}) {
   await page.selectOption('#form', form);
   if (await page.locator('#scale').isVisible()) await page.fill('#scale', String(scale));
   if (await page.locator('#opaque').isVisible()) await page.setChecked('#opaque', opaque);
   if (await page.locator('#compact').isVisible()) await page.setChecked('#compact', compact);
-  const download = page.waitForEvent('download', { timeout: 10000 });
-  const error = page.waitForFunction(() => !document.getElementById('error').hidden, null, { timeout: 10000 });
-  download.catch(() => {});
-  error.catch(() => {});
+  const download = page.waitForEvent('download', { timeout: 10000 }).catch(() => null);
+  const error = page.waitForFunction(() => !document.getElementById('error').hidden, null, { timeout: 10000 })
+    .then(() => 'error', () => null);
   await page.click(button);
-  const first = await Promise.race([download.then(() => 'download'), error.then(() => 'error')]).catch(() => 'nothing');
-  if (first !== 'download') return { name: null, error: first === 'error' ? await text('#error') : 'no download' };
-  const d = await download;
+  let d = await Promise.race([download, error]);
+  // An error may come with a download (the other files of "every file"), a moment later.
+  if (d === 'error') d = await Promise.race([download, new Promise((resolve) => setTimeout(() => resolve(null), 1500))]);
+  const shown = await page.locator('#error').isVisible() ? await text('#error') : null;
+  if (!d) return { name: null, error: shown ?? 'no download' };
   const bytes = fs.readFileSync(await d.path());
   const name = d.suggestedFilename();
-  return { name, files: name.endsWith('.zip') ? unzip(bytes) : { [name]: bytes } };
+  return { name, files: name.endsWith('.zip') ? unzip(bytes) : { [name]: bytes }, error: shown };
 }
 
 try {
@@ -250,7 +251,7 @@ try {
     await walkerAtFrame3();
     const got = await exportForm(form);
     const single = /^(bmp|gif89a|gif87a|png|webp)$/.test(form);
-    if (got.error) check(false, `${form}: ${got.error}`);
+    if (!got.name) check(false, `${form}: ${got.error}`);
     else sameFiles(got.files, native(['--form', form, ...(single ? ['--frame', '3'] : [])], [walker]), form);
   }
   for (const [form, options, args] of [
@@ -288,6 +289,14 @@ try {
   const every = await exportForm('all-gif89a', { button: '#export-all' });
   check(every.name === 'sprites-all-gif89a.zip', `export every file: ${every.name}`);
   sameFiles(every.files, native(['--form', 'all-gif89a'], [walker, coin, chest]), 'every file');
+  // Frame 3 of each, which chest lacks: the others written, chest's reason shown.
+  await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('ArrowRight');
+  const third = await exportForm('png', { button: '#export-all' });
+  sameFiles(third.files, native(['--form', 'png', '--frame', '3'], [walker, coin]), 'frame 3 of every file');
+  const lacks = spawnSync(exporter, ['-q', '--form', 'png', '--frame', '3', '--out-dir', path.join(work, 'lacks'), chest]).stderr.toString();
+  check(`${third.error}\n` === lacks.replace(`pellmire-export: ${chest}`, 'chest.spr'),
+        `frame 3 of chest: "${third.error}", not the converter's "${lacks}"`);
 
   // walker.spr once more: two files that would both write walker.gif, refused as the converter
   // refuses them, with nothing written.
@@ -353,7 +362,7 @@ try {
     const d = await canvasDiffers(1, 2);
     check(!d, `file:// at zoom 2: ${d}`);
     const got = await exportForm('all-png');
-    if (got.error) check(false, `file:// all-png: ${got.error}`);
+    if (!got.name) check(false, `file:// all-png: ${got.error}`);
     else sameFiles(got.files, native(['--form', 'all-png'], [walker]), 'file:// all-png');
   }
 

@@ -216,8 +216,9 @@ function play() {
     else if (state.loop) state.frame = 0;
     else { pause(); return; }
     draw();
-    // Timed from the start rather than from each tick, so that late ticks do not add up.
-    next += 1000 / state.fps;
+    // Timed from the start rather than from each tick, so that late ticks do not add up; but a
+    // page held back for long (a hidden tab) goes on from now rather than racing to catch up.
+    next = Math.max(next + 1000 / state.fps, performance.now() - 1000 / state.fps);
     state.timer = setTimeout(tick, Math.max(0, next - performance.now()));
   };
   state.timer = setTimeout(tick, Math.max(0, next - performance.now()));
@@ -242,7 +243,7 @@ function updateControls() {
   $('play').classList.toggle('playing', state.playing);
   $('play').setAttribute('aria-label', state.playing ? 'Pause' : 'Play');
   $('loop').setAttribute('aria-pressed', String(state.loop));
-  const several = state.files.filter((f) => !f.error).length > 1;
+  const several = state.files.length > 1;
   $('export-all').hidden = !several;
   $('export-all').disabled = !several;
 }
@@ -371,24 +372,24 @@ async function exportCurrent() {
   }
 }
 
-// Every open file in one ZIP, as the converter writes them into one folder: a file that fails
-// is reported and the others written; two that would write the same name stop it all.
+// Every file given, in one ZIP, as the converter writes them into one folder: the frame forms
+// write the frame number shown; a file that fails (damaged, or without that frame) is reported
+// with the converter's reason and the others written; two that would write the same name stop it
+// all, before anything is written.
 async function exportAll() {
   const p = await ready;
   const info = formInfo();
+  const options = optionsFor(info);
   const files = [];
   const writer = new Map();  // file name → the sprite that writes it
   const failures = [];
   for (const entry of state.files) {
-    if (entry.error) continue;
-    const options = optionsFor(info);
-    if (info.frame) options.frame = Math.min(options.frame, entry.sprite.frames.length);
-    let written;
+    let written = [];
     try {
+      if (!entry.bytes) throw new Error(entry.error);
       written = p.convert(entry.bytes, options, entry.name);
     } catch (e) {
       failures.push(`${entry.name}: ${e.message ?? e}`);
-      continue;
     }
     for (const f of written) {
       if (writer.has(f.name)) {
@@ -399,9 +400,9 @@ async function exportAll() {
       files.push(f);
     }
   }
+  if (files.length) download(`sprites-${info.form}.zip`, await zip(files), 'application/zip');
   if (failures.length) showError(failures.join('\n'));
   else hideError();
-  if (files.length) download(`sprites-${info.form}.zip`, await zip(files), 'application/zip');
 }
 
 function renderForms() {
