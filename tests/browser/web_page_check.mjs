@@ -148,9 +148,16 @@ try {
   let loaded = requests.length;
   const phases = [];  // [requests before a file was given, after the last action]
 
+  // Every button named in Chromium's accessibility tree, as a screen reader reads it.
+  const tree = await page.locator('body').ariaSnapshot();
+  const unnamed = tree.split('\n').filter((l) => /^\s*- (button|checkbox|combobox|spinbutton)(\s*\[[^\]]*\])*:?$/.test(l));
+  check(tree.includes('button "Play"') && unnamed.length === 0, `controls without a name: ${unnamed.join(' | ')}`);
+
   // The file input: frame 1 shown, and how long it took in the page.
   await page.setInputFiles('#file-input', walker);
   check(await waitPosition('frame 1 of 8') === 'frame 1 of 8', `after the file input: "${await position()}"`);
+  const named = await page.locator('main').ariaSnapshot();
+  check(named.includes('img "walker.spr, frame 1 of 8, 32 × 48"'), `the frame as a screen reader names it: ${named.split('\n').find((l) => l.includes('img')) ?? '(none)'}`);
   await page.waitForFunction(() => window.pellmireTiming.shown > 0);
   const timing = await page.evaluate(() => window.pellmireTiming);
   // Fitted: the largest whole zoom at which 32 × 48 fits the stage less its 8-pixel margins.
