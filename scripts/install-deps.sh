@@ -109,9 +109,11 @@ web_sources() {
   local sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   local list=/etc/apt/sources.list.d/pellmire-deb-src.sources
-  if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
-    echo "Adding Debian's source packages to apt ($list)"
-    $sudo tee "$list" >/dev/null <<'SOURCES'
+  # Debian's source records, unless apt has them already.
+  if ! apt-cache showsrc zlib 2>/dev/null | grep -q '^Package:'; then
+    if [ ! -f "$list" ]; then
+      echo "Adding Debian's source packages to apt ($list)"
+      $sudo tee "$list" >/dev/null <<'SOURCES'
 Types: deb-src
 URIs: http://deb.debian.org/debian
 Suites: bookworm bookworm-updates
@@ -124,12 +126,13 @@ Suites: bookworm-security
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SOURCES
+    fi
     $sudo apt-get update -qq
   fi
   mkdir -p "$dir"
   for source in "${todo[@]}"; do
     version=$(dpkg-query -W -f='${Version}' "${want[$source]}" 2>/dev/null || true)
-    echo "Fetching Debian's $source source${version:+ $version} into $dir"
+    echo "Fetching Debian's $source source into $dir"
     rm -rf "${dir:?}/$source"
     mkdir -p "$dir/$source.tmp"
     # The installed version first; the current one when the mirror has moved on.

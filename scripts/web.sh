@@ -26,7 +26,7 @@ if [ -z "${EM_CACHE:-}" ] && [ -d "$system_cache" ] && [ ! -w "$system_cache" ];
   [ -d "$EM_CACHE/sysroot" ] || { mkdir -p "$EM_CACHE" && cp -a "$system_cache/." "$EM_CACHE/"; }
 fi
 emcmake cmake -S . -B "$build" -G Ninja -DPELLMIRE_WEB=ON -DCMAKE_BUILD_TYPE=Release \
-  -DPELLMIRE_WERROR="${PELLMIRE_WERROR:-OFF}" -DPELLMIRE_WEB_SOURCES="$PWD/build-web/third_party" >/dev/null
+  -DPELLMIRE_WERROR="${PELLMIRE_WERROR:-OFF}" -DPELLMIRE_WEB_SOURCES="${PELLMIRE_WEB_SOURCES:-$PWD/build-web/third_party}" >/dev/null
 cmake --build "$build" -j "${WEB_JOBS:-4}"
 
 # The page's files as they are.

@@ -50,8 +50,9 @@ async function createPellmire(moduleOptions = {}) {
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
 
-  // The module's memory grows as it allocates: a view is taken afresh for every read.
-  const heap = () => new Uint8Array(core.wasmMemory ? core.wasmMemory.buffer : core.HEAPU8.buffer);
+  // The module's memory grows as it allocates, and a grown memory is a new buffer: the view is
+  // taken afresh (emscripten renews core.HEAPU8 on growth) for every read and write.
+  const heap = () => core.HEAPU8;
 
   // Copies bytes into the module's memory; the caller frees the pointer.
   function copyIn(bytes) {
@@ -79,13 +80,13 @@ async function createPellmire(moduleOptions = {}) {
   // before releasing it; the answer's error is thrown.
   function withAnswer(bytes, options, extra, call, read) {
     const sprite = asBytes(bytes);
-    const packed = encoder.encode(optionArguments(options).map((a) => a + '\0').join(''));
-    const count = optionArguments(options).length;
+    const args = optionArguments(options);
+    const packed = encoder.encode(args.map((a) => a + '\0').join(''));
     const pointers = [copyIn(sprite), copyIn(packed)];
     for (const s of extra) pointers.push(copyIn(encoder.encode(s + '\0')));
     let answer = 0;
     try {
-      answer = call(pointers[0], sprite.length, pointers[1], count, ...pointers.slice(2));
+      answer = call(pointers[0], sprite.length, pointers[1], args.length, ...pointers.slice(2));
       const error = text(core._pm_error(answer));
       if (answer === 0 || error !== '') throw new Error(error);
       return read(answer);
