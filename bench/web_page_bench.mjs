@@ -3,7 +3,7 @@
 // as anim-transparent, against `pellmire-export -j 1`'s whole process on the same file. Medians
 // of several runs; the page's times are its own performance.now() (window.pellmireTiming).
 //
-// usage: node bench/web_page_bench.mjs SITE_DIR PELLMIRE_EXPORT SPRITE_400.spr [RUNS]
+// usage: node bench/web_page_bench.mjs SITE_DIR PELLMIRE_EXPORT [RUNS]
 //   (tests/browser's npm packages and Debian's chromium; scripts/web.sh builds SITE_DIR)
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -12,13 +12,22 @@ import os from 'node:os';
 import path from 'node:path';
 import { launch } from '../tests/browser/chromium.mjs';
 
-const [site, exporter, big, runsArg] = process.argv.slice(2);
+const [site, exporter, runsArg] = process.argv.slice(2);
 const runs = Number(runsArg ?? 7);
 const here = path.dirname(new URL(import.meta.url).pathname);
 const walker = path.join(here, '..', 'samples', 'walker.spr');
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
+// The big sprite, made by converter_bench.py's own frame function.
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'pellmire-web-bench-'));
+const big = path.join(work, 'walk.spr');
+execFileSync('python3', ['-c', `import sys
+sys.path.insert(0, sys.argv[1])
+from spr_file import spr
+source = open(sys.argv[2]).read()
+exec(source[source.index('def sprite_frame'):source.index('def noise_frame')])
+open(sys.argv[3], 'wb').write(spr([sprite_frame(100, 120, k) for k in range(400)]))`,
+  path.join(here, '..', 'tools'), path.join(here, 'converter_bench.py'), big]);
 const native = [];
 for (let i = 0; i < runs; ++i) {
   const t = performance.now();
