@@ -1,7 +1,7 @@
-// Chromium for the tests that check what a browser makes of the files: Debian's chromium (or the
-// one PELLMIRE_CHROMIUM names), started by Playwright headless, with a fresh profile and nothing
-// that reaches the network, and pages served from memory at http://127.0.0.1/ (a secure origin,
-// so WebCodecs is there) without a socket.
+// Chromium for the tests that check what a browser makes of the files and of the web page:
+// Debian's chromium (or the one PELLMIRE_CHROMIUM names), started by Playwright headless, with a
+// fresh profile and nothing that reaches the network (launch), and pages served from memory at
+// http://127.0.0.1/ (a secure origin, so WebCodecs is there) without a socket (openPage).
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
