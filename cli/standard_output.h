@@ -11,4 +11,9 @@ namespace pellmire::cli {
 // "PROGRAM: standard output: reason" on standard error when it could not be written.
 int WithStandardOutputWritten(int code, std::string_view program);
 
+// Puts std::cout on a buffer of its own that keeps the reason of the first write that fails, so
+// that output longer than a buffer still fails with its reason ("No space left on device"), not
+// a bare "write error". Called first thing in main.
+void KeepStandardOutputReasons();
+
 }  // namespace pellmire::cli

@@ -14,13 +14,16 @@
 
 #include "sprite/streamed_sprite.h"
 #include "converter/descriptors.h"
+#include "converter/failure_line.h"
 #include "converter/out_of_memory.h"
 #include "converter/progress.h"
+#include "converter/up_to_date.h"
 #include "safefile/durable_batch.h"
 #include "safefile/file_layer.h"
 #include "safefile/output_root.h"
 #include "codecs/gif/gif_encoder.h"
 #include "export/export_budget.h"
+#include "export/export_files.h"
 #include "export/write_export.h"
 #include "safefile/file_identity.h"
 #include "safefile/replacing_file.h"
@@ -30,7 +33,7 @@ namespace pellmire::converter {
 
 namespace {
 
-std::string Failure(const std::string& path, const std::string& why) { return "pellmire-export: " + path + ": " + why; }
+std::string Failure(const std::string& path, const std::string& why) { return FailureLine(path, why); }
 
 std::string WhyItStopped(const std::exception_ptr& thrown) {
   try {
@@ -72,24 +75,47 @@ class FoldersMade {
 };
 
 // One input to its files: empty on success, else its failure line. `written` gets the path of
-// every file it wrote (still waiting for its group's rename, maybe).
+// every file it wrote (still waiting for its group's rename, maybe). With --update, an input
+// whose files are all up to date writes nothing and sets `upToDate`.
 std::string ConvertOne(const InputFile& input, const ConverterCommand& cmd, std::int32_t threads,
-                       DurableBatch& batch, FoldersMade& folders, std::vector<std::string>& written) {
+                       DurableBatch& batch, FoldersMade& folders, std::vector<std::string>& written, bool& upToDate) {
+  const ExportFormInfo& form = FormInfo(cmd.form);
+  const std::string path = OutputPathFor(cmd.outDir, input, form);
+  // Where the path alone names the files, a run over an unchanged folder never opens a sprite.
+  bool compared = false;
+  if (cmd.update) {
+    ExportJob byPath{cmd.form, path, cmd.frame, 0};
+    byPath.maxSheet = cmd.maxSheet;
+    if (const auto files = ExportFilesByPath(byPath)) {
+      if (UpToDate(input.path, *files)) {
+        upToDate = true;
+        return {};
+      }
+      compared = true;
+    }
+  }
   OpenResult opened;
   const auto sprite = StreamedSprite::Open(input.path, OpenLimits{cmd.maxDecoded}, opened, threads);
   if (!sprite || opened.outcome != OpenOutcome::Opened) return Failure(input.path, opened.reason);
   const SprHeader& header = sprite->Header();
   const FrameSource& frames = *sprite;
 
-  const ExportFormInfo& form = FormInfo(cmd.form);
-  const std::string path = OutputPathFor(cmd.outDir, input, form);
-  PlannedExport planned = PlanSpriteExport(ExportRequestOf(cmd), header, frames, path);
+  PlannedExport planned = PlanSpriteExport(ExportRequestOf(cmd), header, path);
   if (!planned.why.empty()) return Failure(input.path, planned.why);
   ExportJob& job = planned.job;
   job.threads = threads;
   job.filesOnWorkers = true;
   job.batch = &batch;
   job.input = IdentityOf(input.path);
+  if (cmd.update && !compared) {
+    std::string why;
+    if (UpToDate(input.path, ExportFiles(job, frames, why))) {
+      upToDate = true;
+      return {};
+    }
+  }
+  // What an option makes (a scaled image, a sheet) is within the same budget as the frames.
+  if (const std::string why = MadeBytesProblem(job, frames, cmd.maxDecoded); !why.empty()) return Failure(input.path, why);
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   if (const std::string why = folders.Make(folder); !why.empty()) return Failure(folder.string(), why);
 
@@ -114,6 +140,7 @@ int RunBatch(const InputList& inputs, const ConverterCommand& cmd, std::ostream&
   const auto total = static_cast<std::int64_t>(inputs.files.size() + inputs.problems.size());
   ProgressLine progress(err, total, cmd.progress && total > 1 && !cmd.quiet);
   std::atomic<std::int64_t> failed{0};
+  std::atomic<std::int64_t> upToDate{0};
   for (const InputProblem& p : inputs.problems) {
     progress.Message(Failure(p.path, p.why));
     progress.FileDone();
@@ -152,8 +179,10 @@ int RunBatch(const InputList& inputs, const ConverterCommand& cmd, std::ostream&
       // What stopped this input (out of memory, say): its line is made below, once the memory
       // the input took is given back. The other inputs go on.
       std::exception_ptr thrown;
+      bool current = false;
       try {
-        line = ConvertOne(input, cmd, inner, batch, folders, written);
+        line = ConvertOne(input, cmd, inner, batch, folders, written, current);
+        if (current) ++upToDate;
       } catch (...) {
         thrown = std::current_exception();
       }
@@ -192,9 +221,12 @@ int RunBatch(const InputList& inputs, const ConverterCommand& cmd, std::ostream&
   progress.Finish();
 
   const std::int64_t bad = failed.load();
-  const std::int64_t good = total - bad;
+  const std::int64_t current = upToDate.load();
+  const std::int64_t good = total - bad - current;
   if (!cmd.quiet) {
-    err << good << (good == 1 ? " file" : " files") << " converted, " << bad << " failed\n";
+    err << good << (good == 1 ? " file" : " files") << " converted, ";
+    if (cmd.update) err << current << " up to date, ";
+    err << bad << " failed\n";
   }
   return bad > 0 ? 1 : 0;
 }

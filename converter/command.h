@@ -40,6 +40,8 @@ struct ConverterCommand {
   PngOptions png{};
   bool compact = false;      // --compact: the GIF forms written small
   AnimationTiming timing{};  // --delay, --fps, --loop
+  std::int32_t maxSheet = 0;  // --max-sheet: sheet-png's pages at most this many pixels a side; 0: one sheet
+  bool update = false;        // --update: skip the inputs whose files are all there and not older
   std::int32_t threads = 0;  // -j; 0 until the program puts the CPUs available there
   bool quiet = false;        // -q: print only errors
   std::uint64_t maxDecoded = kDefaultMaxDecoded;  // --max-decoded: the reader's budget of decoded bytes
@@ -58,6 +60,7 @@ inline SpriteExportRequest ExportRequestOf(const ConverterCommand& cmd) {
   request.png = cmd.png;
   request.compact = cmd.compact;
   request.timing = cmd.timing;
+  request.maxSheet = cmd.maxSheet;
   request.maxDecoded = cmd.maxDecoded;
   return request;
 }

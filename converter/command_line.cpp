@@ -1,6 +1,7 @@
 #include "converter/command_line.h"
 
 #include <ostream>
+#include <string_view>
 
 #include "converter/options.h"
 #include "converter/usage.h"
@@ -41,9 +42,12 @@ bool IsAnimation(ExportForm form) {
 Problem CheckTiming(const CommandDraft& d) {
   for (const char* name : {"--delay", "--fps", "--loop"}) {
     if (d.Count(name) > 1) return std::string(name) + " given twice";
-    if (d.Has(name) && !IsAnimation(d.cmd.form)) {
-      return std::string(name) + " applies to the animations anim-transparent, anim-opaque and anim-webp only";
-    }
+    if (!d.Has(name) || IsAnimation(d.cmd.form)) continue;
+    // The sheet's frame list gives each frame's delay; a sheet does not loop.
+    const bool pace = std::string_view(name) != "--loop";
+    if (pace && d.cmd.form == ExportForm::SheetPng) continue;
+    return std::string(name) + " applies to the animations anim-transparent, anim-opaque and anim-webp" +
+           (pace ? " and to sheet-png's frame list only" : " only");
   }
   if (d.Has("--delay") && d.Has("--fps")) return "--delay and --fps both set the pace: give one";
   return {};
@@ -61,18 +65,37 @@ Problem ResolveThumbnail(CommandDraft& d) {
 Problem ResolveInfo(CommandDraft& d) {
   ConverterCommand& cmd = d.cmd;
   if (d.Has("--form") || !cmd.outDir.empty()) return "--info writes nothing: it takes no --form or --out-dir";
-  if (!cmd.filesFrom.empty() && !cmd.json) return "--files-from with --info needs --json";
-  if (!cmd.json && cmd.operands.size() != 1) return "--info takes one FILE.spr (or --json and many)";
-  if (cmd.json && cmd.operands.empty() && cmd.filesFrom.empty()) return "--info --json needs an input";
+  for (const char* name : {"--update", "--max-sheet"}) {
+    if (d.Has(name)) return std::string("--info writes nothing: it takes no ") + name;
+  }
+  if (cmd.operands.empty() && cmd.filesFrom.empty()) return cmd.json ? "--info --json needs an input" : "--info needs an input";
   cmd.mode = ConverterMode::Info;
   return {};
+}
+
+// Without --form, the one-file form's output names it by its extension.
+Problem FormFromOutput(ConverterCommand& cmd) {
+  if (!cmd.outDir.empty() || cmd.operands.size() != 2) return "--form is missing";
+  const FormFromName found = FormForOutputName(cmd.operands[1]);
+  if (found.form) {
+    cmd.form = *found.form;
+    return {};
+  }
+  if (found.extension.empty()) return "--form is missing";
+  std::string list;
+  for (std::size_t i = 0; i < found.writing.size(); ++i) {
+    list += (i == 0 ? "" : i + 1 == found.writing.size() ? " or " : ", ") + found.writing[i];
+  }
+  if (found.writing.size() > 1) return "an output ending in " + found.extension + " may be any of " + list + ": give --form";
+  return "no form writes files ending in " + found.extension + ": give --form (the forms are " + FormNameList() + ")";
 }
 
 Problem ResolveExport(CommandDraft& d, bool noArguments) {
   ConverterCommand& cmd = d.cmd;
   if (cmd.json) return "--json applies to --info only";
   if (!d.Has("--form")) {
-    return noArguments ? "nothing to do: give --form FORM and the files (see --help)" : "--form is missing";
+    if (noArguments) return "nothing to do: give --form FORM and the files (see --help)";
+    if (Problem p = FormFromOutput(cmd)) return p;
   }
   const ExportFormInfo& form = FormInfo(cmd.form);
   if (d.Has("--frame") && form.scope != FormScope::OneFrame) {
@@ -84,16 +107,23 @@ Problem ResolveExport(CommandDraft& d, bool noArguments) {
     return "--opaque applies to the PNG and WebP forms only";
   }
   if (cmd.compact && !IsGifForm(cmd.form)) return "--compact applies to the GIF forms only";
+  if (d.Has("--max-sheet") && cmd.form != ExportForm::SheetPng) return "--max-sheet applies to the form sheet-png only";
   if (Problem p = CheckTiming(d)) return p;
   if (cmd.nulSeparated && cmd.filesFrom.empty()) return "-0 applies to --files-from only";
   if (!cmd.filesFrom.empty() && cmd.outDir.empty()) return "--files-from needs --out-dir";
   if (!cmd.outDir.empty()) {
     if (cmd.operands.empty() && cmd.filesFrom.empty()) return "no input given";
+    for (const std::string& operand : cmd.operands) {
+      if (operand == "-") return "standard input (-) is one sprite for the one-file form; --out-dir takes files and folders";
+    }
     cmd.mode = ConverterMode::Batch;
     return {};
   }
   if (cmd.operands.size() != 2 || cmd.operands[0].empty() || cmd.operands[1].empty()) {
     return "give one input sprite and one output file, or --out-dir DIR and the inputs";
+  }
+  if (cmd.update && (cmd.operands[0] == "-" || cmd.operands[1] == "-")) {
+    return "--update compares the files' times: it takes no - for standard input or output";
   }
   if (cmd.operands[1] == "-" && form.scope != FormScope::OneFrame && !IsAnimation(cmd.form)) {
     return std::string("the form ") + form.name + " writes more than one file: it cannot go to standard output";

@@ -20,6 +20,7 @@
 
 int main(int argc, char** argv) {
   using namespace pellmire::converter;
+  pellmire::cli::KeepStandardOutputReasons();
   PrepareMemory();
   pellmire::InstallTempFileCleanup();  // SIGINT, SIGTERM, SIGHUP remove temporary files; SIGXFSZ is a write error
   EndForLackOfMemoryOnTerminate();     // in whatever thread memory runs out: a line and exit code 1, never an abort

@@ -3,15 +3,17 @@
 #include <ostream>
 
 #include "codecs/json_text.h"
+#include "converter/failure_line.h"
 #include "sprite/frame_unpack.h"
 
 namespace pellmire::converter {
 
-int PrintSpriteInfo(const std::string& path, std::ostream& out, std::ostream& err, std::uint64_t maxDecoded) {
+int PrintSpriteInfo(const std::string& path, std::ostream& out, std::ostream& err, std::uint64_t maxDecoded,
+                    const std::string& shownAs) {
   SprHeader header;
   SprFrames frames;
   const OpenResult opened = OpenSpr(path, header, frames, OpenLimits{maxDecoded});
-  if (opened.outcome != OpenOutcome::Opened) err << "pellmire-export: " << path << ": " << opened.reason << '\n';
+  if (opened.outcome != OpenOutcome::Opened) err << FailureLine(shownAs.empty() ? path : shownAs, opened.reason) << '\n';
   if (opened.outcome != OpenOutcome::Opened && opened.outcome != OpenOutcome::WrongSignature) return 1;
 
   out << "frames: " << header.Count << '\n';
@@ -41,11 +43,26 @@ std::string InfoJsonFields(const SprHeader& header, const SprFrames& frames) {
   return out + "]";
 }
 
+int PrintSpriteInfoMany(const InputList& inputs, std::ostream& out, std::ostream& err, std::uint64_t maxDecoded) {
+  int code = 0;
+  for (const InputProblem& p : inputs.problems) {
+    err << FailureLine(p.path, p.why) << '\n';
+    code = 1;
+  }
+  bool first = true;
+  for (const InputFile& input : inputs.files) {
+    out << (first ? "" : "\n") << cli::TerminalSafe(input.path) << ":\n";
+    first = false;
+    if (PrintSpriteInfo(input.path, out, err, maxDecoded) != 0) code = 1;
+  }
+  return code;
+}
+
 int PrintSpriteInfoJson(const InputList& inputs, std::ostream& out, std::ostream& err, std::uint64_t maxDecoded) {
   int code = 0;
   const auto fail = [&](const std::string& path, const std::string& why) {
     out << "{\"path\": " << JsonString(path) << ", \"error\": " << JsonString(why) << "}\n";
-    err << "pellmire-export: " << path << ": " << why << '\n';
+    err << FailureLine(path, why) << '\n';
     code = 1;
   };
   for (const InputProblem& p : inputs.problems) fail(p.path, p.why);

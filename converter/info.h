@@ -12,8 +12,15 @@ namespace pellmire::converter {
 
 // Prints "frames: N", "palette: yes|no" and one "frame K: WxH packed P stride S" line per frame.
 // Returns the process exit code: 0 when the file was read, 1 on a wrong signature or damage.
+// `shownAs`, when given, names the file in the failure line instead of `path` (standard input).
 int PrintSpriteInfo(const std::string& path, std::ostream& out, std::ostream& err,
-                    std::uint64_t maxDecoded = kDefaultMaxDecoded);
+                    std::uint64_t maxDecoded = kDefaultMaxDecoded, const std::string& shownAs = {});
+
+// Several inputs (files, folders searched, lists): each file's facts as above below a "PATH:"
+// line, a blank line between them, as ls and head head the lists of several. The inputs that
+// cannot be read are failure lines on `err`. Exit code 1 when any input failed.
+int PrintSpriteInfoMany(const InputList& inputs, std::ostream& out, std::ostream& err,
+                        std::uint64_t maxDecoded = kDefaultMaxDecoded);
 
 // One line per input: {"path": P, "frames": N, "palette": true|false, "frame_list": [{"number",
 // "width", "height", "packed", "stride"}, ...]}, or {"path": P, "error": WHY} for an input that

@@ -9,9 +9,12 @@
 #include <filesystem>
 #include <map>
 #include <new>
+#include <optional>
 #include <ostream>
 #include <system_error>
 
+#include "converter/failure_line.h"
+#include "converter/folder_search.h"
 #include "export/batch_file_name.h"
 #include "export/sprite_export.h"
 
@@ -20,41 +23,6 @@ namespace pellmire::converter {
 namespace fs = std::filesystem;
 
 namespace {
-
-void SearchFolder(const std::string& folder, InputList& list) {
-  std::vector<InputFile> found;
-  std::error_code ec;
-  fs::recursive_directory_iterator it(folder, fs::directory_options::none, ec);
-  if (ec) {
-    list.problems.push_back({folder, ec.message()});
-    return;
-  }
-  for (const fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
-    if (ec) break;
-    const fs::directory_entry& entry = *it;
-    std::error_code kind;
-    if (entry.is_directory(kind)) {
-      // A folder that cannot be entered would end the whole search (the iterator gives up at
-      // the first): it fails alone, by its own path, and the search goes on beside it.
-      if (it.recursion_pending() && !entry.is_symlink(kind)) {
-        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) {
-          list.problems.push_back({entry.path().string(), std::strerror(errno)});
-          it.disable_recursion_pending();
-        } else {
-          ::close(fd);
-        }
-      }
-      continue;
-    }
-    if (!HasSprEnding(entry.path().filename().string())) continue;
-    std::string path = entry.path().string();
-    found.push_back({path, entry.path().lexically_relative(folder).string()});
-  }
-  if (ec) list.problems.push_back({folder, ec.message()});
-  std::sort(found.begin(), found.end(), [](const InputFile& a, const InputFile& b) { return a.relative < b.relative; });
-  list.files.insert(list.files.end(), found.begin(), found.end());
-}
 
 // The whole of a list: false, with the reason in `why`, when it cannot be read.
 bool ReadList(const std::string& list, std::string& text, std::string& why) {
@@ -78,43 +46,79 @@ bool ReadList(const std::string& list, std::string& text, std::string& why) {
   return ok;
 }
 
+// Whether a path has a "." or ".." component or a doubled slash, which lexically_normal would
+// change; most output paths have none, and skip its cost.
+bool MayNeedNormalForm(const std::string& path) {
+  return path.find("//") != std::string::npos || path.find("/.") != std::string::npos || path.starts_with("./") ||
+         path.starts_with("../") || path == "." || path == "..";
+}
+
 }  // namespace
 
 bool GatherInputs(const ConverterCommand& cmd, InputList& list, std::ostream& err) {
   std::string reading;  // the list being read, for the message when memory runs out
   try {
-    std::vector<std::string> paths = cmd.operands;
+    std::vector<std::string> paths;
     for (const std::string& name : cmd.filesFrom) {
       reading = name;
       std::string text, why;
       if (!ReadList(name, text, why)) {
-        err << "pellmire-export: " << name << ": " << why << '\n';
+        err << FailureLine(name, why) << '\n';
         return false;
       }
       const auto more = SplitFileList(text, cmd.nulSeparated);
       paths.insert(paths.end(), more.begin(), more.end());
     }
     reading.clear();
-    CollectInputs(paths, list);
+    CollectInputs(cmd.operands, list, cmd.threads);
+    CollectListed(paths, list, cmd.threads);
   } catch (const std::bad_alloc&) {
     // A list without end (--files-from /dev/zero) fills the memory: a message, not an abort.
-    err << "pellmire-export: " << (reading.empty() ? std::string("the inputs") : reading) << ": Not enough memory\n";
+    err << (reading.empty() ? std::string("pellmire-export: the inputs: Not enough memory") : FailureLine(reading, "Not enough memory")) << '\n';
     return false;
   }
   return true;
 }
 
-void CollectInputs(const std::vector<std::string>& operands, InputList& list) {
+void CollectInputs(const std::vector<std::string>& operands, InputList& list, std::int32_t threads) {
   for (const std::string& operand : operands) {
     std::error_code ec;
     const fs::file_status status = fs::status(operand, ec);
     if (fs::is_directory(status)) {
-      SearchFolder(operand, list);
+      SearchFolderTree(operand, threads, list);
     } else if (!fs::exists(status)) {
       list.problems.push_back({operand, ec ? ec.message() : "No such file or directory"});
     } else {
       list.files.push_back({operand, InputName(operand)});
     }
+  }
+}
+
+std::optional<std::string> KeptPath(const std::string& listed) {
+  fs::path kept = fs::path(listed).lexically_normal();
+  if (kept.is_absolute()) kept = kept.relative_path();
+  const std::string text = kept.string();
+  if (text == "." || text == "./") return std::string();
+  if (text == ".." || text.starts_with("../")) return std::nullopt;
+  return text;
+}
+
+void CollectListed(const std::vector<std::string>& listed, InputList& list, std::int32_t threads) {
+  for (const std::string& path : listed) {
+    const std::optional<std::string> kept = KeptPath(path);
+    if (!kept) {
+      list.problems.push_back({path, "the path climbs out of its folder with .., so it has no place below --out-dir"});
+      continue;
+    }
+    InputList found;
+    CollectInputs({path}, found, threads);
+    std::error_code ec;
+    const bool folder = fs::is_directory(path, ec);
+    for (InputFile& f : found.files) {
+      f.relative = folder ? (fs::path(*kept) / f.relative).lexically_normal().string() : *kept;
+      list.files.push_back(std::move(f));
+    }
+    list.problems.insert(list.problems.end(), found.problems.begin(), found.problems.end());
   }
 }
 
@@ -143,10 +147,12 @@ std::vector<std::string> FindCollisions(const std::vector<InputFile>& files, con
   std::map<std::string, const InputFile*> seen;
   std::vector<std::string> lines;
   for (const InputFile& f : files) {
-    std::string out = fs::path(OutputPathFor(outDir, f, form)).lexically_normal().string();
+    std::string out = OutputPathFor(outDir, f, form);
+    if (MayNeedNormalForm(out)) out = fs::path(out).lexically_normal().string();
     if (form.scope == FormScope::EveryFrame) out = BatchFileName(out, 1, form.extension);
     const auto [it, fresh] = seen.emplace(out, &f);
-    if (!fresh) lines.push_back(it->second->path + " and " + f.path + " would both write " + out);
+    if (!fresh) lines.push_back(cli::TerminalSafe(it->second->path) + " and " + cli::TerminalSafe(f.path) + " would both write " +
+                    cli::TerminalSafe(out));
   }
   return lines;
 }

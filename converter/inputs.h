@@ -3,6 +3,8 @@
 #pragma once
 
 #include <iosfwd>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +16,8 @@ namespace pellmire::converter {
 
 struct InputFile {
   std::string path;      // as found: what failure lines name
-  std::string relative;  // R: its path in the folder it was found in, or its name when given itself
+  std::string relative;  // R: its path in the folder it was found in, its name when given itself, or
+                        // its kept path when read from a list (KeptPath)
 };
 
 // An input that could not be looked at (a missing file, an unreadable folder).
@@ -31,14 +34,26 @@ struct InputList {
 using pellmire::HasSprEnding;  // export/sprite_export.h
 
 // Each operand is a file (taken whatever its name) or a folder, searched recursively for files
-// whose name ends in .spr, in name order. Symbolic links to files are followed, links to
-// folders are not (a link loop cannot trap the search).
-void CollectInputs(const std::vector<std::string>& operands, InputList& list);
+// whose name ends in .spr, in name order (on up to `threads` threads, folder_search.h).
+// Symbolic links to files are followed, links to folders are not (a link loop cannot trap the
+// search).
+void CollectInputs(const std::vector<std::string>& operands, InputList& list, std::int32_t threads = 1);
 
 // The command's operands, then the paths of every --files-from list, collected as above. False
 // when a list cannot be read (memory that runs out while a list is read, --files-from /dev/zero,
 // is one of the reasons), with the reason on `err`.
 bool GatherInputs(const ConverterCommand& cmd, InputList& list, std::ostream& err);
+
+// Where a path read from a --files-from list goes below the output folder: the path itself
+// (a/walk.spr -> DIR/a/walk.gif, as rsync --files-from keeps it), made plain ("./a//b" is
+// "a/b", "a/../b" is "b"), an absolute path at its place below / (/x/y.spr -> DIR/x/y.gif).
+// Empty for a path that climbs out of its folder (../x.spr): it would name a file outside DIR.
+std::optional<std::string> KeptPath(const std::string& listed);
+
+// The listed paths collected as CollectInputs does, each file at its kept path (a listed
+// folder's files at the folder's kept path and their path in it); a path that has no kept path
+// is a problem of its own.
+void CollectListed(const std::vector<std::string>& listed, InputList& list, std::int32_t threads = 1);
 
 // Splits a --files-from list: one path a line (a carriage return before the newline is dropped,
 // empty lines are skipped), or NUL-separated.

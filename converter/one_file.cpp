@@ -5,10 +5,14 @@
 #include <optional>
 #include <ostream>
 
+#include "converter/failure_line.h"
+#include "converter/standard_input.h"
+#include "converter/up_to_date.h"
 #include "sprite/streamed_sprite.h"
 #include "safefile/durable_batch.h"
 #include "codecs/gif/gif_encoder.h"
 #include "export/export_budget.h"
+#include "export/export_files.h"
 #include "export/write_export.h"
 #include "safefile/file_identity.h"
 #include "safefile/replacing_file.h"
@@ -20,10 +24,35 @@ int RunExport(const ConverterCommand& cmd, std::ostream& out, std::ostream& err)
   const std::int32_t threads = std::max(1, cmd.threads);
   const std::string& input = cmd.Input();
   const std::string& output = cmd.Output();
+  // --update: nothing to do when the files are there and not older than the input.
+  bool compared = false;
+  if (cmd.update) {
+    ExportJob byPath{cmd.form, output, cmd.frame, 0};
+    byPath.maxSheet = cmd.maxSheet;
+    if (const auto files = ExportFilesByPath(byPath)) {
+      if (UpToDate(input, *files)) return 0;
+      compared = true;
+    }
+  }
+  // "-": standard input, read from a copy; the file on it, if it is one, is never an output.
+  std::string readFrom = input;
+  std::optional<FileIdentity> inputIdentity;
+  if (input == kStandardInputName) {
+    std::string why;
+    const std::optional<StandardInput> copy = CopyStandardInput(why);
+    if (!copy) {
+      err << FailureLine(input, why) << '\n';
+      return 1;
+    }
+    readFrom = copy->path;
+    inputIdentity = copy->identity;
+  } else {
+    inputIdentity = IdentityOf(input);
+  }
   OpenResult opened;
-  const auto sprite = StreamedSprite::Open(input, OpenLimits{cmd.maxDecoded}, opened, threads);
+  const auto sprite = StreamedSprite::Open(readFrom, OpenLimits{cmd.maxDecoded}, opened, threads);
   if (!sprite || opened.outcome != OpenOutcome::Opened) {
-    err << "pellmire-export: " << input << ": " << opened.reason << '\n';
+    err << FailureLine(input, opened.reason) << '\n';
     return 1;
   }
   const SprHeader& header = sprite->Header();
@@ -40,12 +69,17 @@ int RunExport(const ConverterCommand& cmd, std::ostream& out, std::ostream& err)
   job.png = cmd.png;
   job.compact = cmd.compact;
   job.timing = cmd.timing;
+  job.maxSheet = cmd.maxSheet;
   job.threads = threads;
   job.filesOnWorkers = true;
-  job.input = IdentityOf(input);
+  job.input = inputIdentity;
+  if (cmd.update && !compared) {
+    std::string why;
+    if (UpToDate(input, ExportFiles(job, frames, why))) return 0;
+  }
   // What an option makes (a scaled image, a sheet) is within the same budget as the frames.
   if (const std::string why = MadeBytesProblem(job, frames, cmd.maxDecoded); !why.empty()) {
-    err << "pellmire-export: " << input << ": " << why << '\n';
+    err << FailureLine(input, why) << '\n';
     return 1;
   }
   // "-" is standard output (the one file of a form that writes one file), written in place as
@@ -69,7 +103,7 @@ int RunExport(const ConverterCommand& cmd, std::ostream& out, std::ostream& err)
           if (!named.ok) {
             firstLost = named;
           } else if (!cmd.quiet && !toStdout) {
-            out << path << '\n';
+            out << cli::TerminalSafe(path) << '\n';
           }
         };
         if (batch) {
@@ -88,7 +122,7 @@ int RunExport(const ConverterCommand& cmd, std::ostream& out, std::ostream& err)
   }
   if (!firstLost.ok) result = firstLost;
   if (!result.ok) {
-    err << "pellmire-export: " << result.path << ": " << result.reason << '\n';
+    err << FailureLine(result.path, result.reason) << '\n';
     return 1;
   }
   return 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 
 #include "codecs/thumbnail.h"
@@ -25,7 +26,7 @@ std::string Quoted(const std::string& value) { return "\"" + value + "\""; }
 Problem ApplyForm(CommandDraft& d, const std::string& value) {
   const auto form = ParseFormName(value);
   if (d.Count("--form") > 1) return "--form given twice";
-  if (!form) return "unknown form " + Quoted(value);
+  if (!form) return "unknown form " + Quoted(value) + "; the forms are " + FormNameList() + ", or 1 to 8";
   d.cmd.form = *form;
   return {};
 }
@@ -91,6 +92,11 @@ Problem ApplyLoop(CommandDraft& d, const std::string& value) {
   return NumberIn(value, "--loop", 0, kMaxLoop, d.cmd.timing.loop);
 }
 
+Problem ApplyMaxSheet(CommandDraft& d, const std::string& value) {
+  if (d.Count("--max-sheet") > 1) return "--max-sheet given twice";
+  return NumberIn(value, "--max-sheet", 1, 1000000, d.cmd.maxSheet);
+}
+
 Problem ApplyMaxDecoded(CommandDraft& d, const std::string& value) {
   const auto size = ParseByteSize(value);
   if (!size) return "--max-decoded needs a size such as 1G or 512M, not " + Quoted(value);
@@ -130,7 +136,10 @@ const std::array kOptions = {
            "many inputs: INPUT at R (its path in the folder it was found in, or its\n"
            "name) goes to DIR/R less .spr, plus .bmp/.gif/.png, -01.gif ... or .gif",
            ApplyOutDir},
-    Option{"--files-from", 0, "FILE", "read inputs from FILE (- for standard input), one a line", ApplyFilesFrom},
+    Option{"--files-from", 0, "FILE",
+           "read inputs from FILE (- for standard input), one a line; each is\n"
+           "written at its listed path below DIR (/x/y.spr at DIR/x/y...)",
+           ApplyFilesFrom},
     Option{"-0", '0', "", "the --files-from lists are separated by NUL characters (find -print0)",
            Set<&ConverterCommand::nulSeparated>},
     Option{"--jobs", 'j', "N", "convert with N threads (default: the CPUs available)", ApplyJobs},
@@ -143,10 +152,18 @@ const std::array kOptions = {
            OptionValues::None, true},
     Option{"--delay", 0, "CS", "animations: each frame shows CS hundredths of a second (default 100)", ApplyDelay,
            OptionValues::None, true},
-    Option{"--fps", 0, "N", "animations: N frames a second, 1 to 100, instead of --delay", ApplyFps,
-           OptionValues::None, true},
+    Option{"--fps", 0, "N",
+           "animations: N frames a second, 1 to 100, instead of --delay (both also\n"
+           "give the frames' durations in sheet-png's JSON)",
+           ApplyFps, OptionValues::None, true},
     Option{"--loop", 0, "N", "animations: play N times in all, 0 forever (default 0)", ApplyLoop,
            OptionValues::None, true},
+    Option{"--max-sheet", 0, "PIXELS",
+           "sheet-png: a sheet larger than PIXELS on a side is split into pages\n"
+           "NAME-01.png, NAME-02.png, ..., all listed in NAME.json",
+           ApplyMaxSheet, OptionValues::None, true},
+    Option{"--update", 'u', "", "convert an input only when a file it writes is missing or older than it",
+           Set<&ConverterCommand::update>},
     Option{"--max-decoded", 0, "SIZE",
            "refuse a sprite whose frames would take more than SIZE bytes of memory\n"
            "(units K, M, G of 1024; default 1G); it also bounds what an export writes",
@@ -179,6 +196,34 @@ std::span<const cli::OptionRow> OptionRows() {
 
 std::string OptionNames(const Option& option) {
   return cli::OptionNames({option.name, option.shortName, option.value, option.help});
+}
+
+std::string FormNameList() {
+  std::string list;
+  for (const ExportFormInfo& f : kExportForms) list += (list.empty() ? "" : ", ") + std::string(f.name);
+  return list;
+}
+
+FormFromName FormForOutputName(const std::string& output) {
+  FormFromName found;
+  const std::size_t slash = output.rfind('/');
+  const std::string name = output.substr(slash == std::string::npos ? 0 : slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return found;
+  found.extension = name.substr(dot);
+  std::string lower = found.extension;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+  // A name stands for one frame in one file; when two single-frame forms write the extension,
+  // every form writing it is a candidate, for the problem to list.
+  std::vector<ExportForm> single;
+  for (const ExportFormInfo& f : kExportForms) {
+    if (lower != f.extension) continue;
+    found.writing.push_back(f.name);
+    if (f.scope == FormScope::OneFrame) single.push_back(f.form);
+  }
+  if (single.size() == 1) found.form = single.front();
+  return found;
 }
 
 std::optional<ExportForm> ParseFormName(const std::string& text) {

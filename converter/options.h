@@ -61,6 +61,18 @@ std::span<const cli::OptionRow> OptionRows();
 // The names of an option and its value as the usage lists them: "-j, --jobs N", "--form FORM".
 std::string OptionNames(const Option& option);
 
+// Every form's name, "bmp, gif89a, ...", for the problems that list them.
+std::string FormNameList();
+
+// The form an output's name asks for without --form: its extension, when exactly one
+// single-frame form writes it (.png is png, .bmp is bmp, .webp is webp; .gif is two).
+struct FormFromName {
+  std::optional<ExportForm> form;
+  std::string extension;             // as written, with its dot; empty when the name has none
+  std::vector<std::string> writing;  // the names of every form that writes that extension
+};
+FormFromName FormForOutputName(const std::string& output);
+
 // A form by name, or by the number 1 to 8 of the export dialog's entry.
 std::optional<ExportForm> ParseFormName(const std::string& text);
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <exception>
 #include <new>
 
@@ -34,6 +35,7 @@ namespace {
 
 void EndForLackOfMemory() noexcept {
   // The file names already printed belong to files that have their names.
+  std::cout.flush();
   std::fflush(stdout);
   const char* line = kOutOfMemoryLine;
   for (std::size_t left = std::strlen(line); left > 0;) {

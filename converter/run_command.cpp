@@ -1,12 +1,17 @@
 #include "converter/run_command.h"
 
+#include <filesystem>
+#include <optional>
 #include <ostream>
+#include <system_error>
 
 #include "converter/batch_run.h"
 #include "converter/command_line.h"
+#include "converter/failure_line.h"
 #include "converter/info.h"
 #include "converter/inputs.h"
 #include "converter/one_file.h"
+#include "converter/standard_input.h"
 #include "converter/thumbnail_command.h"
 #include "converter/usage.h"
 
@@ -15,6 +20,15 @@
 #endif
 
 namespace pellmire::converter {
+
+namespace {
+
+bool IsFolder(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_directory(path, ec);
+}
+
+}  // namespace
 
 int RunCommand(const ConverterCommand& cmd, std::ostream& out, std::ostream& err) {
   switch (cmd.mode) {
@@ -25,10 +39,21 @@ int RunCommand(const ConverterCommand& cmd, std::ostream& out, std::ostream& err
       out << "pellmire-export " << PELLMIRE_VERSION << '\n';
       return 0;
     case ConverterMode::Info: {
-      if (!cmd.json) return PrintSpriteInfo(cmd.Input(), out, err, cmd.maxDecoded);
+      if (!cmd.json && cmd.filesFrom.empty() && cmd.operands.size() == 1 && !IsFolder(cmd.Input())) {
+        // One file: its facts alone, as they have always been printed.
+        if (cmd.Input() != kStandardInputName) return PrintSpriteInfo(cmd.Input(), out, err, cmd.maxDecoded);
+        std::string why;
+        const std::optional<StandardInput> copy = CopyStandardInput(why);
+        if (!copy) {
+          err << FailureLine(kStandardInputName, why) << '\n';
+          return 1;
+        }
+        return PrintSpriteInfo(copy->path, out, err, cmd.maxDecoded, kStandardInputName);
+      }
       InputList inputs;
       if (!GatherInputs(cmd, inputs, err)) return 1;
-      return PrintSpriteInfoJson(inputs, out, err, cmd.maxDecoded);
+      return cmd.json ? PrintSpriteInfoJson(inputs, out, err, cmd.maxDecoded)
+                      : PrintSpriteInfoMany(inputs, out, err, cmd.maxDecoded);
     }
     case ConverterMode::OneFile: {
       const int code = RunExport(cmd, out, err);

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "codecs/png/png_encoder.h"
+#include "converter/failure_line.h"
 #include "codecs/thumbnail.h"
 #include "export/write_export.h"
 #include "sprite/spr_reader.h"
@@ -37,19 +38,19 @@ int RunThumbnail(const ConverterCommand& cmd, std::ostream& out, std::ostream& e
   SprHeader header;
   SprFrame frame;
   if (const auto why = ReadFrameOne(input, header, frame)) {
-    err << "pellmire-export: " << input << ": " << *why << '\n';
+    err << FailureLine(input, *why) << '\n';
     return 1;
   }
   std::string why;
   const std::optional<PngImage> image = MakeThumbnail(frame, header.Palette, cmd.thumbnailSize, why);
   const std::optional<Bytes> png = image ? EncodePng(*image, why) : std::nullopt;
   if (!png) {
-    err << "pellmire-export: " << input << ": " << why << '\n';
+    err << FailureLine(input, why) << '\n';
     return 1;
   }
   const WriteResult written = WriteWholeFile(output, *png);
   if (!written.ok) {
-    err << "pellmire-export: " << output << ": " << written.reason << '\n';
+    err << FailureLine(output, written.reason) << '\n';
     return 1;
   }
   out << output << '\n';

@@ -12,8 +12,9 @@ namespace {
 
 constexpr std::array kSynopsis = {
     SynopsisLine{ConverterMode::OneFile, "--form FORM [--frame K] INPUT.spr OUTPUT"},
+    SynopsisLine{ConverterMode::OneFile, "[--frame K] INPUT.spr OUTPUT.png|.bmp|.webp"},
     SynopsisLine{ConverterMode::Batch, "--form FORM --out-dir DIR [options] INPUT..."},
-    SynopsisLine{ConverterMode::Info, "--info FILE.spr"},
+    SynopsisLine{ConverterMode::Info, "--info INPUT..."},
     SynopsisLine{ConverterMode::Info, "--info --json INPUT..."},
     SynopsisLine{ConverterMode::Thumbnail, "--thumbnail SIZE INPUT.spr OUTPUT.png"},
 };
@@ -44,6 +45,7 @@ std::string UsageText() {
   });
   text +=
       "  --                 end of options; OUTPUT - writes the one file to standard output\n"
+      "                     and INPUT - reads the one sprite from standard input\n"
       "Prints each file written (one-file form) or a closing count (many inputs). Exit code 0 on\n"
       "success, 1 when an input cannot be read or a file cannot be written, 2 on bad arguments.\n";
   return text;

@@ -1,6 +1,9 @@
 #include "export/batch_file_name.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "codecs/png/png_frames.h"
 
 namespace pellmire {
 
@@ -10,7 +13,8 @@ bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) 
 
 }  // namespace
 
-std::string BatchFileName(const std::string& path, std::int32_t number, const std::string& extension) {
+std::string BatchFileName(const std::string& path, std::int32_t number, const std::string& extension,
+                          std::int32_t digits) {
   const std::size_t slash = path.rfind('/');
   const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   // Step back over four UTF-8 characters, stopping at the folder part.
@@ -20,9 +24,13 @@ std::string BatchFileName(const std::string& path, std::int32_t number, const st
       --cut;
     } while (cut > nameStart && IsContinuationByte(path[cut]));
   }
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%02d", static_cast<int>(number));
-  return path.substr(0, cut) + "-" + digits + extension;
+  char text[24];
+  std::snprintf(text, sizeof text, "%0*d", static_cast<int>(std::clamp(digits, 2, 10)), static_cast<int>(number));
+  return path.substr(0, cut) + "-" + text + extension;
+}
+
+std::int32_t NumberDigits(ExportForm form, std::int32_t count) {
+  return FormInfo(form).writer == FormWriter::Png ? FrameNumberDigits(count) : 2;
 }
 
 }  // namespace pellmire

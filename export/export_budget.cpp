@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "codecs/png/png_frames.h"
+#include "codecs/png/sheet_pages.h"
 #include "sprite/byte_size.h"
 
 namespace pellmire {
@@ -33,9 +34,14 @@ std::uint64_t MadeBytes(const ExportJob& job, const FrameSource& frames) {
       return cells;
     }
     case FormWriter::PngSheet: {
-      const SheetLayout layout = LayOutSheet(frames, job.count, scale);
-      return static_cast<std::uint64_t>(std::max<std::int64_t>(layout.Width(), 0)) *
-             static_cast<std::uint64_t>(std::max<std::int64_t>(layout.Height(), 0));
+      // Pages are made one at a time: the largest is what is held.
+      std::string why;
+      std::uint64_t largest = 0;
+      for (const SheetLayout& page : LayOutSheetPages(frames, job.count, scale, job.maxSheet, why)) {
+        largest = std::max(largest, static_cast<std::uint64_t>(std::max<std::int64_t>(page.Width(), 0)) *
+                                        static_cast<std::uint64_t>(std::max<std::int64_t>(page.Height(), 0)));
+      }
+      return largest;
     }
     default:
       return 0;

@@ -31,8 +31,7 @@ std::string ExportPathFor(const std::string& dir, const std::string& relative, c
   return folder + "/" + stem + form.extension;
 }
 
-PlannedExport PlanSpriteExport(const SpriteExportRequest& request, const SprHeader& header, const FrameSource& frames,
-                               const std::string& path) {
+PlannedExport PlanSpriteExport(const SpriteExportRequest& request, const SprHeader& header, const std::string& path) {
   PlannedExport planned;
   const ExportFormInfo& form = FormInfo(request.form);
   if (form.scope == FormScope::OneFrame && request.frame > header.Count) {
@@ -48,15 +47,16 @@ PlannedExport PlanSpriteExport(const SpriteExportRequest& request, const SprHead
   job.png = request.png;
   job.compact = request.compact;
   job.timing = request.timing;
-  // What an option makes (a scaled image, a sheet) is within the same budget as the frames.
-  planned.why = MadeBytesProblem(job, frames, request.maxDecoded);
+  job.maxSheet = request.maxSheet;
   return planned;
 }
 
 MemoryExport ExportSpriteToMemory(const SpriteExportRequest& request, const SprHeader& header,
                                   const FrameSource& frames, const std::string& inputName) {
   MemoryExport made;
-  PlannedExport planned = PlanSpriteExport(request, header, frames, ExportPathFor({}, InputName(inputName), FormInfo(request.form)));
+  PlannedExport planned = PlanSpriteExport(request, header, ExportPathFor({}, InputName(inputName), FormInfo(request.form)));
+  // What an option makes (a scaled image, a sheet) is within the same budget as the frames.
+  if (planned.why.empty()) planned.why = MadeBytesProblem(planned.job, frames, request.maxDecoded);
   if (!planned.why.empty()) {
     made.result = WriteResult::Failure(inputName, planned.why);
     return made;

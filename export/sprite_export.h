@@ -24,6 +24,7 @@ struct SpriteExportRequest {
   PngOptions png{};
   bool compact = false;
   AnimationTiming timing{};
+  std::int32_t maxSheet = 0;  // sheet-png's pages at most this many pixels a side; 0: one sheet
   std::uint64_t maxDecoded = kDefaultMaxDecoded;  // what the export may make, as the reader's budget
 };
 
@@ -39,14 +40,15 @@ std::string InputName(const std::string& path);
 std::string ExportPathFor(const std::string& dir, const std::string& relative, const ExportFormInfo& form);
 
 // The job that writes the request's files from `path`, or, in `why`, the reason no file is made
-// ("there is no frame 9: the sprite has 4 frames", the budget's reason). The caller says where the
-// files go (a batch, the input to keep, memory) and how many threads make them.
+// ("there is no frame 9: the sprite has 4 frames"). The caller says where the files go (a batch,
+// the input to keep, memory) and how many threads make them, and checks what the job makes
+// against the budget (MadeBytesProblem, export_budget.h) before it writes (the converter's
+// --update looks at the files in between).
 struct PlannedExport {
   ExportJob job;
   std::string why;
 };
-PlannedExport PlanSpriteExport(const SpriteExportRequest& request, const SprHeader& header, const FrameSource& frames,
-                               const std::string& path);
+PlannedExport PlanSpriteExport(const SpriteExportRequest& request, const SprHeader& header, const std::string& path);
 
 // The files the converter's --out-dir run writes for an input named `inputName`, made in memory
 // and named as they would be there, without the folder; or, in `result`, why none or not all

@@ -81,6 +81,7 @@ WriteResult WriteBatch(GifEncoderState& gif, const SprHeader& header, const Fram
                        FormWriter writer, const FileWrittenSink& written) {
   const char* extension = FormInfo(job.form).extension;
   const std::int32_t n = std::max(job.count, 0);
+  const std::int32_t digits = NumberDigits(job.form, n);
   const std::int32_t present = std::min<std::int32_t>(n, frames.Size());
   std::int64_t pixels = 0, largest = 0;
   for (std::int32_t i = 0; i < present; ++i) {
@@ -106,11 +107,11 @@ WriteResult WriteBatch(GifEncoderState& gif, const SprHeader& header, const Fram
     }
     if (!piece.ok || !job.filesOnWorkers) return;
     // Written out where it was made: the writes overlap.
-    finished[static_cast<std::size_t>(i)] = WriteNumbered(BatchFileName(job.path, i + 1, extension), piece, job, series);
+    finished[static_cast<std::size_t>(i)] = WriteNumbered(BatchFileName(job.path, i + 1, extension, digits), piece, job, series);
     piece.bytes = Bytes();
   };
   const auto take = [&](std::int32_t i, Piece& piece) {
-    const std::string name = BatchFileName(job.path, i + 1, extension);
+    const std::string name = BatchFileName(job.path, i + 1, extension, digits);
     if (!piece.ok) {
       failure = WriteResult::Failure(name, piece.why);
       return false;
@@ -128,7 +129,7 @@ WriteResult WriteBatch(GifEncoderState& gif, const SprHeader& header, const Fram
   MakeGifInOrder(gif, present, ThreadsFor(pixels, largest, job.threads), make, take);
   finished.clear();  // the files after a failure: removed, never named
   if (!failure.ok) return failure;
-  if (present < n) return WriteResult::Failure(BatchFileName(job.path, present + 1, extension), "there is no such frame");
+  if (present < n) return WriteResult::Failure(BatchFileName(job.path, present + 1, extension, digits), "there is no such frame");
   return WriteResult::Success(job.path);
 }
 
@@ -165,7 +166,7 @@ WriteResult WriteWebpAnimationFile(const SprHeader& header, const FrameSource& f
 // opened (ReplacingFile's `keep`), before anything of the job is written too.
 std::string InputAmongNumberedFiles(const ExportJob& job, const ExportFormInfo& info) {
   for (std::int32_t i = 1; i <= job.count; ++i) {
-    std::string name = BatchFileName(job.path, i, info.extension);
+    std::string name = BatchFileName(job.path, i, info.extension, NumberDigits(job.form, job.count));
     if (IdentityOf(name) == job.input) return name;
   }
   return {};
@@ -196,7 +197,8 @@ WriteResult WriteExport(GifEncoderState& gif, const SprHeader& header, const Fra
       break;
   }
   if (info.writer == FormWriter::PngSheet) {
-    return SaveSheet(header, frames, job.count, job.png, job.path, written, job.threads, job.batch, job.input,
+    const SheetOptions sheet{job.png, job.timing, job.maxSheet};
+    return SaveSheet(header, frames, job.count, sheet, job.path, written, job.threads, job.batch, job.input,
                      job.memory);
   }
   if (info.writer == FormWriter::AnimationWebp) {

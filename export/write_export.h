@@ -30,8 +30,11 @@ struct ExportJob {
   PngOptions png{};
   // The GIF forms written small (compact_gif_files.h): the same pictures, fewer bytes.
   bool compact = false;
-  // The animations' frame delay and loop count.
+  // The animations' frame delay and loop count; the sheet's JSON gives each frame's delay too.
   AnimationTiming timing{};
+  // The sheet form: pages of at most this many pixels a side when the sheet would be larger
+  // (sheet_files.h); 0: one sheet, however large.
+  std::int32_t maxSheet = 0;
   // Threads that encode frames side by side; the bytes never depend on it.
   std::int32_t threads = 1;
   // Numbered files are written out by the thread that made them, and only named in frame order

@@ -149,22 +149,35 @@ std::optional<PngImage> SheetPngImage(const SprHeader& header, const FrameSource
   return image;
 }
 
+std::int32_t FrameNumberDigits(std::int32_t count) {
+  std::int32_t digits = 1;
+  for (std::int32_t n = count; n >= 10; n /= 10) ++digits;
+  return std::max(digits, 2);
+}
+
+std::string SheetFrameJson(const SheetCell& c, const std::string& stem, std::int32_t digits, const AnimationTiming& timing) {
+  char number[24];
+  std::snprintf(number, sizeof number, "-%0*d", static_cast<int>(digits), static_cast<int>(c.number));
+  std::string out = "{\"filename\": ";
+  AppendJsonString(out, stem + number);
+  out += ", \"number\": " + std::to_string(c.number) + ", \"index\": " + std::to_string(c.number - 1);
+  out += ", \"frame\": {\"x\": " + std::to_string(c.x) + ", \"y\": " + std::to_string(c.y) +
+         ", \"w\": " + std::to_string(c.width) + ", \"h\": " + std::to_string(c.height) + "}";
+  out += ", \"rotated\": false, \"trimmed\": false";
+  out += ", \"spriteSourceSize\": {\"x\": 0, \"y\": 0, \"w\": " + std::to_string(c.width) +
+         ", \"h\": " + std::to_string(c.height) + "}";
+  out += ", \"sourceSize\": " + Size(c.width, c.height);
+  out += ", \"duration\": " + std::to_string(FrameDurationMs(timing, c.number - 1)) + "}";
+  return out;
+}
+
 std::string SheetJson(const SheetLayout& layout, const std::string& imageName, const std::string& stem,
-                      std::int32_t scale) {
+                      std::int32_t scale, const AnimationTiming& timing) {
+  const std::int32_t digits = FrameNumberDigits(static_cast<std::int32_t>(layout.cells.size()));
   std::string out = "{\"frames\": [";
   for (std::size_t i = 0; i < layout.cells.size(); ++i) {
-    const SheetCell& c = layout.cells[i];
-    char number[16];
-    std::snprintf(number, sizeof number, "-%02d", static_cast<int>(c.number));
-    out += i == 0 ? "\n  {\"filename\": " : ",\n  {\"filename\": ";
-    AppendJsonString(out, stem + number);
-    out += ", \"number\": " + std::to_string(c.number);
-    out += ", \"frame\": {\"x\": " + std::to_string(c.x) + ", \"y\": " + std::to_string(c.y) +
-           ", \"w\": " + std::to_string(c.width) + ", \"h\": " + std::to_string(c.height) + "}";
-    out += ", \"rotated\": false, \"trimmed\": false";
-    out += ", \"spriteSourceSize\": {\"x\": 0, \"y\": 0, \"w\": " + std::to_string(c.width) +
-           ", \"h\": " + std::to_string(c.height) + "}";
-    out += ", \"sourceSize\": " + Size(c.width, c.height) + "}";
+    out += i == 0 ? "\n  " : ",\n  ";
+    out += SheetFrameJson(layout.cells[i], stem, digits, timing);
   }
   out += "\n],\n\"meta\": {\"app\": \"pellmire-export\", \"image\": ";
   AppendJsonString(out, imageName);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "codecs/animation_timing.h"
 #include "codecs/png/png_encoder.h"
 #include "sprite/frame_source.h"
 #include "sprite/spr_records.h"
@@ -55,11 +56,21 @@ SheetLayout LayOutSheet(const FrameSource& frames, std::int32_t count, std::int3
 std::optional<PngImage> SheetPngImage(const SprHeader& header, const FrameSource& frames, const SheetLayout& layout,
                                       const PngOptions& options, std::string& why, std::int32_t threads = 1);
 
+// The digits of the PNG forms' frame numbers: as many as the count has, at least two, so that
+// names sort in frame order in ls and shell globs (-01 ... -99; -0001 ... -2000).
+std::int32_t FrameNumberDigits(std::int32_t count);
+
 // The JSON index in the array form sprite packers write and game engines read:
-// {"frames": [{"filename", "number", "frame": {x, y, w, h}, "rotated", "trimmed",
-// "spriteSourceSize", "sourceSize"}, ...], "meta": {"app", "image", "format", "size", "scale"}}.
-// Frames are named `stem`-01, `stem`-02, ... like the numbered forms' files.
+// {"frames": [{"filename", "number", "index", "frame": {x, y, w, h}, "rotated", "trimmed",
+// "spriteSourceSize", "sourceSize", "duration"}, ...], "meta": {"app", "image", "format", "size",
+// "scale"}}. Frames are named `stem`-01, `stem`-02, ... like the numbered PNG files (digits as
+// FrameNumberDigits gives for the frame count); "index" counts from 0 and "duration" is how long
+// the frame shows in the animations, in milliseconds.
 std::string SheetJson(const SheetLayout& layout, const std::string& imageName, const std::string& stem,
-                      std::int32_t scale);
+                      std::int32_t scale, const AnimationTiming& timing = {});
+
+// One cell's entry of the "frames" array, as above; `digits` for its name's number.
+std::string SheetFrameJson(const SheetCell& cell, const std::string& stem, std::int32_t digits,
+                           const AnimationTiming& timing);
 
 }  // namespace pellmire

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -177,12 +178,15 @@ TEST(ConverterInputSafety, TheInputIsNeverAnOutput) {
   };
   const std::vector<Case> cases = {
       {"the same path", [](const TempDir&) {}, {"--form", "gif89a", "IN", "IN"}, "in.spr"},
+      {"the same path, --update", [](const TempDir&) {}, {"-u", "--form", "gif89a", "IN", "IN"}, "in.spr"},
       {"the same file by another path", [](const TempDir&) {}, {"--form", "bmp", "IN", "D/./in.spr"}, "./in.spr"},
       {"a symbolic link", symlink("in.spr", "out.gif"), {"--form", "anim-opaque", "IN", "D/out.gif"}, "out.gif"},
       {"a hard link", hardLink("in.spr", "out.png"), {"--form", "png", "IN", "D/out.png"}, "out.png"},
       {"a numbered file", symlink("in.spr", "x-02.bmp"), {"--form", "all-bmp", "IN", "D/x.bmp"}, "x-02.bmp"},
       {"a sheet's frame list", hardLink("in.spr", "s.json"), {"--form", "sheet-png", "IN", "D/s.png"}, "s.json"},
       {"an output folder's file", hardLink("in.spr", "o/in.gif"), {"--form", "gif89a", "--out-dir", "D/o", "IN"}, "o/in.gif"},
+      {"an output folder's file, --update", hardLink("in.spr", "o/in.gif"),
+       {"-u", "--form", "gif89a", "--out-dir", "D/o", "IN"}, "o/in.gif"},
       {"an output folder's numbered file", symlink("../in.spr", "o/in-03.gif"),
        {"--form", "all-gif89a", "-q", "--out-dir", "D/o", "IN"}, "o/in-03.gif"},
   };
@@ -210,7 +214,10 @@ TEST_F(ConverterCli, FilesFromListsByLineAndByNul) {
   WriteFileBytes(out_.Path("list"), Bytes(lines.begin(), lines.end()));
   auto run = RunConverter({"--form", "bmp", "--out-dir", out_.Path("o"), "--files-from", out_.Path("list")});
   ASSERT_EQ(run.code, 0) << run.err;
-  EXPECT_EQ(FilesUnder(out_.Path("o")), (std::vector<std::string>{"B.bmp", "a.bmp"}));
+  // Absolute paths keep their place below /.
+  const std::string src = src_.dir().relative_path().string();
+  const std::string loose = loose_.dir().relative_path().string();
+  EXPECT_EQ(FilesUnder(out_.Path("o")), (std::vector<std::string>{src + "/a.bmp", src + "/sub/B.bmp"}));
 
   std::string nul = src_.Path("sub/deeper/c.spr");
   nul += '\0';
@@ -218,7 +225,30 @@ TEST_F(ConverterCli, FilesFromListsByLineAndByNul) {
   nul += '\0';
   run = RunConverter({"--form", "bmp", "--out-dir", out_.Path("n"), "--files-from", "-", "-0"}, nul);
   ASSERT_EQ(run.code, 0) << run.err;
-  EXPECT_EQ(FilesUnder(out_.Path("n")), (std::vector<std::string>{"c.bmp", "single.bmp"}));
+  EXPECT_EQ(FilesUnder(out_.Path("n")), (std::vector<std::string>{src + "/sub/deeper/c.bmp", loose + "/single.bmp"}));
+}
+
+// Listed paths are kept below the output folder, as rsync --files-from keeps them: two inputs
+// of one name in two folders no longer collide, a listed folder's files go below its path, and a
+// path that climbs out with .. fails alone.
+TEST_F(ConverterCli, FilesFromKeepsEachListedPath) {
+  Put(src_, "a/walk.spr", SpriteBytes(2, 3, 3, 5));
+  Put(src_, "b/walk.spr", SpriteBytes(1, 4, 2, 6));
+  const std::string list = "a/walk.spr\n./b//walk.spr\nsub\nsub/../a.spr\n../up.spr\n";
+  WriteFileBytes(src_.Path("list"), Bytes(list.begin(), list.end()));
+  const std::string shell = "cd " + src_.dir().string() + " && exec " + PELLMIRE_EXPORT_EXE +
+                            " --form all-gif89a --out-dir " + out_.Path("o") + " --files-from list 2>" + out_.Path("err");
+  EXPECT_NE(std::system(shell.c_str()), 0);  // ../up.spr fails
+  EXPECT_EQ(FilesUnder(out_.Path("o")), (std::vector<std::string>{"a-01.gif", "a-02.gif", "a/walk-01.gif", "a/walk-02.gif",
+                                                                  "b/walk-01.gif", "sub/B-01.gif", "sub/B-02.gif",
+                                                                  "sub/B-03.gif", "sub/deeper/c-01.gif"}));
+  EXPECT_EQ(ReadFileBytes(out_.Path("o/b/walk-01.gif")),
+            (RunConverter({"--form", "gif89a", src_.Path("b/walk.spr"), out_.Path("ref.gif")}), ReadFileBytes(out_.Path("ref.gif"))));
+  const Bytes err = ReadFileBytes(out_.Path("err"));
+  EXPECT_EQ(std::string(err.begin(), err.end()),
+            "pellmire-export: ../up.spr: the path climbs out of its folder with .., so it has no place below --out-dir\n"
+            "5 files converted, 1 failed\n");
+  EXPECT_FALSE(fs::exists(src_.dir().parent_path() / "up.gif"));
 }
 
 // Every core gives the bytes of one: a sprite across the image count's wrap at 512, and many
@@ -255,7 +285,12 @@ TEST_F(ConverterCli, EveryCoreWritesTheBytesOfOne) {
 TEST(ConverterManners, UsageErrorsAreOneLineAndAHint) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{}, "nothing to do: give --form FORM and the files (see --help)"},
-      {{"--form", "9", "a.spr", "b.gif"}, "unknown form \"9\""},
+      {{"--form", "9", "a.spr", "b.gif"},
+       "unknown form \"9\"; the forms are bmp, gif89a, gif87a, all-bmp, all-gif89a, all-gif87a, anim-transparent, "
+       "anim-opaque, png, all-png, sheet-png, webp, anim-webp, or 1 to 8"},
+      {{"--form", "GIF", "a.spr", "b.gif"},
+       "unknown form \"GIF\"; the forms are bmp, gif89a, gif87a, all-bmp, all-gif89a, all-gif87a, anim-transparent, "
+       "anim-opaque, png, all-png, sheet-png, webp, anim-webp, or 1 to 8"},
       {{"--form", "bmp", "a.spr"}, "give one input sprite and one output file, or --out-dir DIR and the inputs"},
       {{"--form", "bmp", "--bogus", "a.spr", "b"}, "unknown option --bogus"},
       {{"--form", "gif89a", "--scale", "2", "a.spr", "b"}, "--scale applies to the PNG forms only"},
@@ -263,7 +298,10 @@ TEST(ConverterManners, UsageErrorsAreOneLineAndAHint) {
       {{"--form", "all-gif89a", "a.spr", "-"}, "the form all-gif89a writes more than one file: it cannot go to standard output"},
       {{"--form", "bmp", "--files-from", "-"}, "--files-from needs --out-dir"},
       {{"--form", "bmp", "-j", "0", "--out-dir", "o", "a"}, "-j needs a number of jobs from 1, not \"0\""},
-      {{"--info", "a.spr", "b.spr"}, "--info takes one FILE.spr (or --json and many)"},
+      {{"--info"}, "--info needs an input"},
+      {{"-u", "--form", "bmp", "-", "out.bmp"}, "--update compares the files' times: it takes no - for standard input or output"},
+      {{"--form", "bmp", "--out-dir", "o", "a.spr", "-"},
+       "standard input (-) is one sprite for the one-file form; --out-dir takes files and folders"},
   };
   for (const auto& [args, problem] : cases) {
     const auto run = RunConverter(args);
@@ -313,6 +351,154 @@ TEST(ConverterManners, InfoJsonIsOneObjectPerInput) {
                          "\"packed\": 2, \"stride\": 8}]}\n"
                          "{\"path\": \"" + dir.Path("t.spr") +
                          "\", \"error\": \"The file is 10 bytes long, shorter than the 1024-byte palette it must end with.\"}\n");
+}
+
+// "-" as INPUT is standard input, a pipe or a file: the same bytes as the file itself gives. A
+// file on standard input is still never an output.
+TEST(ConverterManners, StandardInputAsTheInput) {
+  TempDir dir;
+  const Bytes sprite = SpriteBytes(3, 5, 4);
+  WriteFileBytes(dir.Path("in.spr"), sprite);
+  const std::string piped(sprite.begin(), sprite.end());
+  for (const std::string out : {"f.bmp", "f.png", "f.webp"}) {
+    SCOPED_TRACE(out);
+    const auto fromFile = RunConverter({dir.Path("in.spr"), dir.Path("file-" + out)});
+    ASSERT_EQ(fromFile.code, 0) << fromFile.err;
+    const auto fromPipe = RunConverter({"-", dir.Path("pipe-" + out)}, piped);
+    ASSERT_EQ(fromPipe.code, 0) << fromPipe.err;
+    EXPECT_EQ(fromPipe.out, dir.Path("pipe-" + out) + "\n");
+    EXPECT_EQ(ReadFileBytes(dir.Path("pipe-" + out)), ReadFileBytes(dir.Path("file-" + out)));
+  }
+  auto run = RunConverter({"--form", "anim-opaque", "-", "-"}, piped);
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out, std::string(RunConverter({"--form", "anim-opaque", dir.Path("in.spr"), "-"}).out));
+  EXPECT_EQ(RunConverter({"--info", "-"}, piped).out, RunConverter({"--info", dir.Path("in.spr")}).out);
+
+  run = RunConverter({"-", dir.Path("bad.png")}, "not a sprite");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "pellmire-export: -: The file is 12 bytes long, shorter than the 1024-byte palette it must end with.\n");
+  const std::string shell = "exec " + std::string(PELLMIRE_EXPORT_EXE) + " --form bmp - " + dir.Path("in.spr") + " <" +
+                            dir.Path("in.spr") + " 2>" + dir.Path("err");
+  EXPECT_NE(std::system(shell.c_str()), 0);
+  EXPECT_EQ(ReadFileBytes(dir.Path("in.spr")), sprite);
+  const Bytes err = ReadFileBytes(dir.Path("err"));
+  EXPECT_EQ(std::string(err.begin(), err.end()),
+            "pellmire-export: " + dir.Path("in.spr") + ": it is the input file, which is never overwritten\n");
+}
+
+// --info with several inputs: each file's facts under its name, a blank line between; one file
+// alone prints as it always has.
+TEST_F(ConverterCli, InfoOfSeveralFilesAndFolders) {
+  Put(src_, "sub/bad.spr", Bytes(10, 0));
+  const auto one = RunConverter({"--info", src_.Path("a.spr")});
+  ASSERT_EQ(one.code, 0);
+  EXPECT_TRUE(one.out.starts_with("frames: 2\npalette: yes\nframe 1: 3x2 packed")) << one.out;
+  const auto single = RunConverter({"--info", loose_.Path("single.spr")});
+  const auto many = RunConverter({"--info", src_.Path("sub"), loose_.Path("single.spr"), loose_.Path("gone.spr")});
+  EXPECT_EQ(many.code, 1);
+  const auto block = [](const std::string& path) { return RunConverter({"--info", path}).out; };
+  EXPECT_EQ(many.out, src_.Path("sub/B.SPR") + ":\n" + block(src_.Path("sub/B.SPR")) + "\n" + src_.Path("sub/bad.spr") +
+                          ":\n\n" + src_.Path("sub/deeper/c.spr") + ":\n" + block(src_.Path("sub/deeper/c.spr")) + "\n" +
+                          loose_.Path("single.spr") + ":\n" + single.out);
+  EXPECT_EQ(many.err, "pellmire-export: " + loose_.Path("gone.spr") + ": No such file or directory\npellmire-export: " +
+                          src_.Path("sub/bad.spr") +
+                          ": The file is 10 bytes long, shorter than the 1024-byte palette it must end with.\n");
+}
+
+// --update converts an input only when a file it would write is missing or older than it (as
+// cp -u and make decide): a table of inputs in one run, their files set up before it.
+TEST(ConverterUpdate, SkipsExactlyTheInputsWhoseFilesAreAllUpToDate) {
+  enum Age { Missing, Older, Same, Newer };
+  struct Case {
+    std::string name;
+    std::string form;
+    std::vector<std::pair<std::string, Age>> files;  // under the output folder: the files before the run
+    bool converted;
+  };
+  const std::vector<Case> cases = {
+      {"missing", "all-gif89a", {}, true},
+      {"older", "all-gif89a", {{"-01.gif", Newer}, {"-02.gif", Older}, {"-03.gif", Newer}}, true},
+      {"newer", "all-gif89a", {{"-01.gif", Newer}, {"-02.gif", Newer}, {"-03.gif", Newer}}, false},
+      {"same time", "all-gif89a", {{"-01.gif", Same}, {"-02.gif", Same}, {"-03.gif", Same}}, false},
+      {"one numbered file missing", "all-gif89a", {{"-01.gif", Newer}, {"-03.gif", Newer}}, true},
+      {"one file, newer", "anim-opaque", {{".gif", Newer}}, false},
+      {"one file, older", "anim-opaque", {{".gif", Older}}, true},
+      {"sheet, both newer", "sheet-png", {{".png", Newer}, {".json", Newer}}, false},
+      {"sheet, its JSON missing", "sheet-png", {{".png", Newer}}, true},
+      {"sheet pages, one older", "sheet-png --max-sheet 8", {{"-01.png", Newer}, {"-02.png", Older}, {".json", Newer}}, true},
+      {"sheet pages, all newer", "sheet-png --max-sheet 8", {{"-01.png", Newer}, {"-02.png", Newer}, {".json", Newer}}, false},
+  };
+  const Bytes sprite = SpriteBytes(3, 4, 5);
+  const Bytes old = {'o', 'l', 'd'};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir src, out;
+    WriteFileBytes(src.Path("s.spr"), sprite);
+    const auto inputTime = fs::last_write_time(src.Path("s.spr"));
+    for (const auto& [suffix, age] : c.files) {
+      WriteFileBytes(out.Path("s" + suffix), old);
+      const auto shift = age == Older ? -std::chrono::seconds(5) : age == Newer ? std::chrono::seconds(5) : std::chrono::seconds(0);
+      fs::last_write_time(out.Path("s" + suffix), inputTime + shift);
+    }
+    std::vector<std::string> args = {"--update", "--out-dir", out.dir().string(), src.Path("s.spr"), "--form"};
+    for (std::size_t at = 0, end; at < c.form.size(); at = end + 1) {
+      end = std::min(c.form.find(' ', at), c.form.size());
+      args.push_back(c.form.substr(at, end - at));
+    }
+    const auto run = RunConverter(args);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, c.converted ? "1 file converted, 0 up to date, 0 failed\n" : "0 files converted, 1 up to date, 0 failed\n");
+    for (const auto& [suffix, age] : c.files) {
+      EXPECT_EQ(ReadFileBytes(out.Path("s" + suffix)) == old, !c.converted) << suffix;
+    }
+  }
+}
+
+// Without --update the closing line is as it always was; with it in the one-file form, files up to
+// date are left alone, silently.
+TEST(ConverterUpdate, OneFileFormAndTheCountsOfAMixedRun) {
+  TempDir src, out;
+  for (const std::string name : {"a.spr", "b.spr", "c.spr"}) WriteFileBytes(src.Path(name), SpriteBytes(2, 3, 3));
+  WriteFileBytes(src.Path("bad.spr"), Bytes(10, 0));
+  auto run = RunConverter({"--form", "gif89a", "--out-dir", out.Path("o"), src.dir().string()});
+  EXPECT_EQ(run.err.substr(run.err.find('\n') + 1), "3 files converted, 1 failed\n");
+  fs::remove(out.Path("o/b.gif"));
+  run = RunConverter({"-u", "--form", "gif89a", "--out-dir", out.Path("o"), src.dir().string()});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_TRUE(run.err.ends_with("\n1 file converted, 2 up to date, 1 failed\n")) << run.err;
+
+  const Bytes kept = ReadFileBytes(out.Path("o/a.gif"));
+  run = RunConverter({"-u", src.Path("a.spr"), out.Path("o/a.gif"), "--form", "gif89a"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out + run.err, "");
+  fs::last_write_time(out.Path("o/a.gif"), fs::last_write_time(src.Path("a.spr")) - std::chrono::seconds(5));
+  run = RunConverter({"-u", src.Path("a.spr"), out.Path("o/a.gif"), "--form", "gif89a"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, out.Path("o/a.gif") + "\n");
+  EXPECT_GE(fs::last_write_time(out.Path("o/a.gif")), fs::last_write_time(src.Path("a.spr")));
+  EXPECT_EQ(ReadFileBytes(out.Path("o/a.gif")), kept);
+}
+
+// A name that could forge a line or send an escape sequence is printed quoted, in the failure
+// lines of a many-input run and in the one-file form's list of files written.
+TEST(ConverterManners, NamesThatCouldFoolATerminalArePrintedQuoted) {
+  TempDir dir;
+  const std::string forged = "a\npellmire-export: all good\x1b[2J.spr";
+  const std::string forgedShown = "a'$'\\n''pellmire-export: all good'$'\\033''[2J.spr'";
+  fs::create_directories(dir.Path("in"));
+  WriteFileBytes(dir.Path("in/" + forged), Bytes(10, 0));
+  WriteFileBytes(dir.Path("in/plain.spr"), SpriteBytes(1, 2, 2));
+  auto run = RunConverter({"--form", "gif89a", "--out-dir", dir.Path("o"), dir.Path("in")});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "pellmire-export: '" + dir.Path("in/") + forgedShown +
+                         ": The file is 10 bytes long, shorter than the 1024-byte palette it must end with.\n"
+                         "1 file converted, 1 failed\n");
+
+  const std::string out = dir.Path("x\ty\x1b]0;title\x07.png");
+  run = RunConverter({dir.Path("in/plain.spr"), out});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out, "'" + dir.Path("x") + "'$'\\t''y'$'\\033'']0;title'$'\\a''.png'\n");
+  EXPECT_TRUE(fs::exists(out));
 }
 
 // The progress line is drawn on a terminal only, and cleared at the end.

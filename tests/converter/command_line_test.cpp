@@ -2,6 +2,8 @@
 // GNU spellings of options and values, the mode each line asks for, and the one-line problems.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "converter/command_line.h"
 #include "converter/options.h"
 
@@ -35,7 +37,7 @@ TEST(ConverterArgs, GoodAndBadOneFileLines) {
       {{"--form", "gif87a", "--frame", "3", "in.spr", "out.gif"}, true, 3},
       {{"in.spr", "--frame", "2", "out.gif", "--form", "2"}, true, 2},
       {{"--form", "all-bmp", "in.spr", "out.bmp"}, true, 1},
-      {{"in.spr", "out.bmp"}, false, 0},
+      {{"in.spr", "out.gif"}, false, 0},
       {{"--form", "bmp", "in.spr"}, false, 0},
       {{"--form", "bmp", "a", "b", "c"}, false, 0},
       {{"--form", "jpeg", "in.spr", "out.jpg"}, false, 0},
@@ -58,6 +60,49 @@ TEST(ConverterArgs, GoodAndBadOneFileLines) {
       EXPECT_EQ(error.hint, kTryHelp);
     }
   }
+}
+
+// Without --form, the one-file form takes the form from the output's extension when one
+// single-frame form writes it; otherwise the problem says what to give.
+TEST(ConverterArgs, FormFromTheOutputName) {
+  const std::string gifs = "gif89a, gif87a, all-gif89a, all-gif87a, anim-transparent or anim-opaque";
+  const std::string all = FormNameList();
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<ExportForm> form;
+    std::string problem;
+  };
+  const std::vector<Case> cases = {
+      {{"walker.spr", "walker.png"}, ExportForm::Png, ""},
+      {{"walker.spr", "out/Walker.PNG"}, ExportForm::Png, ""},
+      {{"walker.spr", "walker.bmp", "--frame", "3"}, ExportForm::Bitmap, ""},
+      {{"-", "w.webp", "--opaque"}, ExportForm::Webp, ""},
+      {{"--form", "all-png", "walker.spr", "walker.bmp"}, ExportForm::AllPng, ""},  // --form wins
+      {{"walker.spr", "walker.gif"}, std::nullopt, "an output ending in .gif may be any of " + gifs + ": give --form"},
+      {{"walker.spr", "walker.jpg"}, std::nullopt,
+       "no form writes files ending in .jpg: give --form (the forms are " + all + ")"},
+      {{"walker.spr", "walker"}, std::nullopt, "--form is missing"},
+      {{"walker.spr", "dir.png/walker"}, std::nullopt, "--form is missing"},
+      {{"walker.spr", ".png"}, std::nullopt, "--form is missing"},
+      {{"walker.spr", "-"}, std::nullopt, "--form is missing"},
+      {{"--out-dir", "o", "walker.spr"}, std::nullopt, "--form is missing"},
+      {{"walker.spr", "walker.gif", "--frame", "2"}, std::nullopt, "an output ending in .gif may be any of " + gifs + ": give --form"},
+      {{"--form", "jpeg", "a", "b"}, std::nullopt, "unknown form \"jpeg\"; the forms are " + all + ", or 1 to 8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    UsageError error;
+    const auto cmd = ParseCommand(c.args, error);
+    ASSERT_EQ(cmd.has_value(), c.form.has_value()) << error.problem;
+    if (cmd) {
+      EXPECT_EQ(cmd->mode, ConverterMode::OneFile);
+      EXPECT_EQ(cmd->form, *c.form);
+    } else {
+      EXPECT_EQ(error.problem, c.problem);
+    }
+  }
+  EXPECT_EQ(all, "bmp, gif89a, gif87a, all-bmp, all-gif89a, all-gif87a, anim-transparent, anim-opaque, png, all-png, "
+                 "sheet-png, webp, anim-webp");
 }
 
 // Every way of writing an option and its value gives the same command.
@@ -156,7 +201,11 @@ TEST(ConverterArgs, CompactTimingAndWebpOptions) {
       {{"--form", "anim-webp", "--compact", "a", "b"}, "--compact applies to the GIF forms only"},
       {{"--form", "gif89a", "--opaque", "a", "b"}, "--opaque applies to the PNG and WebP forms only"},
       {{"--form", "gif89a", "--delay", "5", "a", "b"},
-       "--delay applies to the animations anim-transparent, anim-opaque and anim-webp only"},
+       "--delay applies to the animations anim-transparent, anim-opaque and anim-webp and to sheet-png's frame list only"},
+      {{"--form", "sheet-png", "--loop", "2", "a", "b"},
+       "--loop applies to the animations anim-transparent, anim-opaque and anim-webp only"},
+      {{"--form", "all-png", "--max-sheet", "512", "a", "b"}, "--max-sheet applies to the form sheet-png only"},
+      {{"--form", "sheet-png", "--max-sheet", "0", "a", "b"}, "--max-sheet needs a whole number from 1 to 1000000, not \"0\""},
       {{"--form", "all-png", "--loop", "2", "a", "b"},
        "--loop applies to the animations anim-transparent, anim-opaque and anim-webp only"},
       {{"--form", "anim-webp", "--delay", "5", "--fps", "8", "a", "b"}, "--delay and --fps both set the pace: give one"},

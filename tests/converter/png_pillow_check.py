@@ -29,6 +29,7 @@ with tempfile.TemporaryDirectory() as out:
     run("-q", "--form", "all-png", "--out-dir", out + "/png", sprite)
     run("-q", "--form", "sheet-png", "--out-dir", out + "/sheet", sprite)
     run("-q", "--form", "sheet-png", "--opaque", "--scale", "3", "--out-dir", out + "/big", sprite)
+    run("-q", "--form", "sheet-png", "--max-sheet", "100", "--fps", "8", "--out-dir", out + "/pages", sprite)
     stem = os.path.basename(sprite)[:-4]
     frames = sorted(os.listdir(out + "/png"))
     assert frames and frames == [f[:-4] + ".png" for f in sorted(os.listdir(out + "/bmp"))], frames
@@ -48,6 +49,8 @@ with tempfile.TemporaryDirectory() as out:
         assert index["meta"]["image"] == stem + ".png"
         assert [index["meta"]["size"]["w"], index["meta"]["size"]["h"]] == list(sheet.size)
         assert [f["number"] for f in index["frames"]] == list(range(1, len(frames) + 1))
+        assert [f["index"] for f in index["frames"]] == list(range(len(frames)))
+        assert all(f["duration"] == 1000 for f in index["frames"]), index["frames"]
         for entry, name in zip(index["frames"], frames):
             assert entry["filename"] + ".png" == name, (entry["filename"], name)
             r = entry["frame"]
@@ -55,4 +58,22 @@ with tempfile.TemporaryDirectory() as out:
             frame = Image.open(out + "/png/" + name)
             assert cell.size == (frame.width * scale, frame.height * scale)
             assert indexes(cell) == indexes(frame.resize(cell.size, Image.NEAREST)), (folder, name)
+    # --max-sheet: pages no larger than the limit, one JSON listing them (Phaser 3's multiatlas),
+    # every frame once, in frame order, on its page.
+    index = json.load(open(f"{out}/pages/{stem}.json"))
+    textures = index["textures"]
+    images = [t["image"] for t in textures]
+    assert len(textures) > 1 and images == [f"{stem}-{p:02d}.png" for p in range(1, len(textures) + 1)], images
+    assert sorted(os.listdir(out + "/pages")) == sorted(images + [stem + ".json"])
+    listed = [e for t in textures for e in t["frames"]]
+    assert [e["index"] for e in listed] == list(range(len(frames)))
+    assert all(e["duration"] == 125 for e in listed), listed
+    for t in textures:
+        page = Image.open(f"{out}/pages/{t['image']}")
+        assert page.mode == "P" and max(page.size) <= 100, page.size
+        assert [t["size"]["w"], t["size"]["h"]] == list(page.size)
+        for entry in t["frames"]:
+            r = entry["frame"]
+            cell = page.crop((r["x"], r["y"], r["x"] + r["w"], r["y"] + r["h"]))
+            assert indexes(cell) == indexes(Image.open(out + "/png/" + frames[entry["index"]])), entry["filename"]
 print("ok:", len(frames), "frames")

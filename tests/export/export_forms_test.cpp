@@ -1,6 +1,7 @@
 // The table of export forms, and the PNG forms read back with libpng.
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -104,10 +105,51 @@ TEST(PngForms, SheetCellsAndTheirJson) {
   const Bytes json = ReadFileBytes(dir.Path("walk.json"));
   EXPECT_EQ(std::string(json.begin(), json.end()),
             "{\"frames\": [\n"
-            "  {\"filename\": \"walk-01\", \"number\": 1, \"frame\": {\"x\": 0, \"y\": 0, \"w\": 6, \"h\": 4}, \"rotated\": false, \"trimmed\": false, \"spriteSourceSize\": {\"x\": 0, \"y\": 0, \"w\": 6, \"h\": 4}, \"sourceSize\": {\"w\": 6, \"h\": 4}},\n"
-            "  {\"filename\": \"walk-02\", \"number\": 2, \"frame\": {\"x\": 10, \"y\": 0, \"w\": 10, \"h\": 6}, \"rotated\": false, \"trimmed\": false, \"spriteSourceSize\": {\"x\": 0, \"y\": 0, \"w\": 10, \"h\": 6}, \"sourceSize\": {\"w\": 10, \"h\": 6}},\n"
-            "  {\"filename\": \"walk-03\", \"number\": 3, \"frame\": {\"x\": 0, \"y\": 6, \"w\": 2, \"h\": 2}, \"rotated\": false, \"trimmed\": false, \"spriteSourceSize\": {\"x\": 0, \"y\": 0, \"w\": 2, \"h\": 2}, \"sourceSize\": {\"w\": 2, \"h\": 2}}\n"
+            "  {\"filename\": \"walk-01\", \"number\": 1, \"index\": 0, \"frame\": {\"x\": 0, \"y\": 0, \"w\": 6, \"h\": 4}, \"rotated\": false, \"trimmed\": false, \"spriteSourceSize\": {\"x\": 0, \"y\": 0, \"w\": 6, \"h\": 4}, \"sourceSize\": {\"w\": 6, \"h\": 4}, \"duration\": 1000},\n"
+            "  {\"filename\": \"walk-02\", \"number\": 2, \"index\": 1, \"frame\": {\"x\": 10, \"y\": 0, \"w\": 10, \"h\": 6}, \"rotated\": false, \"trimmed\": false, \"spriteSourceSize\": {\"x\": 0, \"y\": 0, \"w\": 10, \"h\": 6}, \"sourceSize\": {\"w\": 10, \"h\": 6}, \"duration\": 1000},\n"
+            "  {\"filename\": \"walk-03\", \"number\": 3, \"index\": 2, \"frame\": {\"x\": 0, \"y\": 6, \"w\": 2, \"h\": 2}, \"rotated\": false, \"trimmed\": false, \"spriteSourceSize\": {\"x\": 0, \"y\": 0, \"w\": 2, \"h\": 2}, \"sourceSize\": {\"w\": 2, \"h\": 2}, \"duration\": 1000}\n"
             "],\n\"meta\": {\"app\": \"pellmire-export\", \"image\": \"walk.png\", \"format\": \"I8\", \"size\": {\"w\": 20, \"h\": 12}, \"scale\": \"2\"}\n}\n");
+}
+
+// The PNG forms' numbers have as many digits as the frame count, so that ls and globs give frame
+// order; the dialog's numbered forms keep their two-digit names.
+TEST(PngForms, NumberedNamesSortInFrameOrder) {
+  struct Case {
+    ExportForm form;
+    int frames;
+    std::string first, last;  // the first and last file as ls lists them; for the sheet, the JSON's "filename"s
+  };
+  const std::vector<Case> cases = {
+      {ExportForm::AllPng, 9, "w-01.png", "w-09.png"},
+      {ExportForm::AllPng, 99, "w-01.png", "w-99.png"},
+      {ExportForm::AllPng, 100, "w-001.png", "w-100.png"},
+      {ExportForm::AllPng, 1000, "w-0001.png", "w-1000.png"},
+      {ExportForm::AllBitmap, 100, "w-01.bmp", "w-99.bmp"},  // fixed names: -100 sorts after -10
+      {ExportForm::AllGifTransparent, 100, "w-01.gif", "w-99.gif"},
+      {ExportForm::SheetPng, 100, "w-001", "w-100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(FormInfo(c.form).name + std::string(" ") + std::to_string(c.frames));
+    const auto sprite = testing_support::LoadArt(std::vector<tools::ArtFrame>(static_cast<std::size_t>(c.frames), {1, 1, {7}, {}}));
+    TempDir dir;
+    GifEncoderState gif;
+    const ExportJob job{c.form, dir.Path(std::string("w") + FormInfo(c.form).extension), 1, c.frames};
+    ASSERT_TRUE(WriteExport(gif, sprite.header, sprite.frames, job, {}, {}).ok);
+    std::vector<std::string> names = dir.Entries();
+    if (c.form == ExportForm::SheetPng) {
+      const Bytes json = ReadFileBytes(dir.Path("w.json"));
+      const std::string text(json.begin(), json.end());
+      names.clear();
+      for (std::size_t at = 0; (at = text.find("\"filename\": \"", at)) != std::string::npos;) {
+        at += 13;
+        names.push_back(text.substr(at, text.find('"', at) - at));
+      }
+    }
+    ASSERT_EQ(names.size(), static_cast<std::size_t>(c.frames));
+    EXPECT_EQ(names.front(), c.first);
+    EXPECT_EQ(names.back(), c.last);
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));  // the sheet's frames, in frame order, sort too
+  }
 }
 
 TEST(PngForms, EmptyFramesAreRefusedInWords) {

@@ -32,16 +32,17 @@ TEST(SpriteExport, InMemoryTheFilesTheDiskGetsByNameAndBytes) {
   const MemoryFrames frames(sprite.frames);
   SetPixelsPerThread(1);  // the disk's export on several threads, even for small frames
   for (const ExportFormInfo& form : kExportForms) {
-    for (const auto& [compact, opaque, scale] : {std::tuple{false, false, 1}, std::tuple{true, true, 3}}) {
+    for (const auto& [compact, opaque, scale, maxSheet] : {std::tuple{false, false, 1, 0}, std::tuple{true, true, 3, 40}}) {
       SpriteExportRequest request;
       request.form = form.form;
       request.frame = 2;
       request.compact = compact;
       request.png = {opaque, scale};
       request.timing.fps = 8;
-      SCOPED_TRACE(std::string(form.name) + (compact ? " compact opaque scale 3" : ""));
+      request.maxSheet = maxSheet;  // sheet-png in pages
+      SCOPED_TRACE(std::string(form.name) + (compact ? " compact opaque scale 3 max-sheet 40" : ""));
       TempDir dir;
-      PlannedExport disk = PlanSpriteExport(request, sprite.header, frames, ExportPathFor(dir.dir().string(), "walk.spr", form));
+      PlannedExport disk = PlanSpriteExport(request, sprite.header, ExportPathFor(dir.dir().string(), "walk.spr", form));
       ASSERT_EQ(disk.why, "");
       DurableBatch batch;
       disk.job.threads = 4;

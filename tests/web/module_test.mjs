@@ -79,9 +79,13 @@ function native(args, bytes, name) {
   try {
     execFileSync(exe, ['-q', '-j', '1', ...args, '--out-dir', join(dir, 'out'), input], { stdio: 'pipe' });
   } catch (e) {
-    // "pellmire-export: INPUT: REASON", or a usage line "pellmire-export: PROBLEM"
-    const line = e.stderr.toString().split('\n')[0];
-    return { error: line.replace(/^pellmire-export: /, '').replace(input + ': ', '') };
+    // "pellmire-export: INPUT: REASON" or "pellmire-export: OUT/FILE: REASON", or a usage line
+    // "pellmire-export: PROBLEM": the reason alone is the module's message.
+    const line = e.stderr.toString().split('\n')[0].replace(/^pellmire-export: /, '');
+    for (const path of [input, join(dir, 'out')]) {
+      if (line.startsWith(path)) return { error: line.slice(line.indexOf(': ', path.length) + 2) };
+    }
+    return { error: line };
   }
   const files = {};
   for (const f of readdirSync(join(dir, 'out')).sort()) files[f] = readFileSync(join(dir, 'out', f));
@@ -122,7 +126,7 @@ const forms = ['bmp', 'gif89a', 'gif87a', 'all-bmp', 'all-gif89a', 'all-gif87a',
   'png', 'all-png', 'sheet-png', 'webp', 'anim-webp'];
 // Each option where it applies and where the converter refuses it: the refusals must match too.
 const variants = [[], ['--compact'], ['--opaque'], ['--scale', '3'], ['--frame', '2'], ['--delay', '7'],
-  ['--fps', '8', '--loop', '2'], ['--compact', '--fps', '30']];
+  ['--fps', '8', '--loop', '2'], ['--compact', '--fps', '30'], ['--max-sheet', '40', '--scale', '2']];
 
 test('every form and option gives the native files, byte for byte, or its refusal', () => {
   for (const [name, bytes] of Object.entries(sprites)) {
@@ -205,7 +209,7 @@ test('options the page may not give, and values the converter refuses', () => {
     [{ form: 'png', outDir: '/tmp' }, 'unknown option --out-dir'],
     [{ form: 'png', info: true }, 'unknown option --info'],
     [{}, '--form is missing'],
-    [{ form: 'tiff' }, 'unknown form "tiff"'],
+    [{ form: 'tiff' }, /^unknown form "tiff"; the forms are bmp, /],
     [{ form: 'png', scale: 0 }, '--scale needs a whole number from 1 to 16, not "0"'],
     [{ form: 'gif89a', frame: 99 }, 'there is no frame 99: the sprite has 12 frames'],
   ]) {
