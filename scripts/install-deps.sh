@@ -60,7 +60,8 @@ job_packages() {
       command -v npm >/dev/null || echo npm ;;
     web)  # the WebAssembly build (scripts/web.sh): Debian's emscripten, Node to run its tests,
       # dpkg-dev's dpkg-source to unpack the libraries' Debian sources
-      echo emscripten nodejs dpkg-dev ;;
+      echo emscripten nodejs dpkg-dev
+      command -v npm >/dev/null || echo npm ;;  # the page's fflate (web/npm)
     fuzz)  # libFuzzer and the sanitizers' runtime come with clang
       job_packages run
       echo clang libclang-rt-dev libgif-dev libgdk-pixbuf-2.0-dev ;;

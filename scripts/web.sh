@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the web page's site with emscripten into build-web/site (and the single-file build for
-# file:// into build-web/site-single), installing what it needs first; or serves the site.
+# file:// into build-web/site-single/index.html), installing what it needs first; or serves the site.
 #   scripts/web.sh                  build
 #   scripts/web.sh --serve [PORT]   build, then serve build-web/site on 127.0.0.1 only (default 8000)
 #   WEB_BUILD_DIR                   build folder (default: build-web)
@@ -33,6 +33,15 @@ cmake --build "$build" -j "${WEB_JOBS:-4}"
 site="$build/site"
 if [ -d web/page ]; then
   cp -a web/page/. "$site/"
+  # fflate for the page's ZIP exports, pinned by web/npm/package-lock.json, and its licence.
+  fflate=web/npm/node_modules/fflate
+  if [ ! -f "$fflate/esm/browser.js" ]; then
+    (cd web/npm && npm ci --no-audit --no-fund --silent)
+  fi
+  cp "$fflate/esm/browser.js" "$site/fflate.js"
+  cp "$fflate/LICENSE" "$site/fflate-LICENSE.txt"
+  # The page as one file for file://, beside the single-file module.
+  node web/single_page.mjs "$site" "$build/site-single"
 fi
 echo "Built $site"
 
