@@ -123,11 +123,13 @@ async function canvasDiffers(frame, scale) {
 
 // Exports the current file (or every file) in FORM with the page's options: {name, files, error},
 // the download's name (null for none) and files, and the error the page shows (null for none).
-async function exportForm(form, { scale = 1, opaque = false, compact = false, button = '#export' } = {}) {
+async function exportForm(form, { scale = 1, opaque = false, compact = false, fps = '', loop = '', button = '#export' } = {}) {
   await page.selectOption('#form', form);
   if (await page.locator('#scale').isVisible()) await page.fill('#scale', String(scale));
   if (await page.locator('#opaque').isVisible()) await page.setChecked('#opaque', opaque);
   if (await page.locator('#compact').isVisible()) await page.setChecked('#compact', compact);
+  if (await page.locator('#fps').isVisible()) await page.fill('#fps', String(fps));
+  if (await page.locator('#plays').isVisible()) await page.fill('#plays', String(loop));
   const download = page.waitForEvent('download', { timeout: 10000 }).catch(() => null);
   const error = page.waitForFunction(() => !document.getElementById('error').hidden, null, { timeout: 10000 })
     .then(() => 'error', () => null);
@@ -265,6 +267,8 @@ try {
     ['png', { scale: 3, opaque: true }, ['--frame', '3', '--scale', '3', '--opaque']],
     ['sheet-png', { scale: 2 }, ['--scale', '2']],
     ['anim-transparent', { compact: true }, ['--compact']],
+    ['anim-opaque', { fps: 8, loop: 3 }, ['--fps', '8', '--loop', '3']],
+    ['anim-webp', { fps: 12 }, ['--fps', '12']],
   ]) {
     await walkerAtFrame3();
     const got = await exportForm(form, options);

@@ -14,11 +14,11 @@ const FORMS = [
   { form: 'all-gif89a', group: 'Every frame, numbered files', label: 'GIF89a', compact: true },
   { form: 'all-gif87a', group: 'Every frame, numbered files', label: 'GIF87a', compact: true },
   { form: 'all-png', group: 'Every frame, numbered files', label: 'PNG', scale: true, opaque: true },
-  { form: 'anim-transparent', group: 'Animation', label: 'GIF, transparent', compact: true },
-  { form: 'anim-opaque', group: 'Animation', label: 'GIF, opaque', compact: true },
-  { form: 'sheet-png', group: 'Every frame in one file', label: 'PNG sheet and JSON', scale: true, opaque: true },
+  { form: 'anim-transparent', group: 'Animation', label: 'GIF, transparent', compact: true, fps: true, loop: true },
+  { form: 'anim-opaque', group: 'Animation', label: 'GIF, opaque', compact: true, fps: true, loop: true },
+  { form: 'sheet-png', group: 'Every frame in one file', label: 'PNG sheet and JSON', scale: true, opaque: true, fps: true },
   { form: 'webp', group: 'The frame shown', label: 'WebP, lossless', frame: true, opaque: true },
-  { form: 'anim-webp', group: 'Animation', label: 'WebP, lossless', opaque: true },
+  { form: 'anim-webp', group: 'Animation', label: 'WebP, lossless', opaque: true, fps: true, loop: true },
 ];
 const BACKGROUNDS = ['colour0', 'checker', 'black', 'white'];
 const SPEEDS = [1, 2, 4, 8, 16, 32, 64];
@@ -333,6 +333,11 @@ function optionsFor(info) {
   if (info.scale) options.scale = Math.min(16, Math.max(1, Number($('scale').value) || 1));
   if (info.opaque && $('opaque').checked) options.opaque = true;
   if (info.compact && $('compact').checked) options.compact = true;
+  // Empty fields leave the converter's defaults: a second a frame, looping forever.
+  const fps = $('fps').value.trim();
+  if (info.fps && fps !== '') options.fps = Math.min(100, Math.max(1, Math.round(Number(fps)) || 1));
+  const plays = $('plays').value.trim();
+  if (info.loop && plays !== '') options.loop = Math.max(0, Math.round(Number(plays)) || 0);
   return options;
 }
 
@@ -429,6 +434,8 @@ function showFormOptions() {
   $('scale-field').hidden = !info.scale;
   $('opaque-field').hidden = !info.opaque;
   $('compact-field').hidden = !info.compact;
+  $('fps-field').hidden = !info.fps;
+  $('plays-field').hidden = !info.loop;
   $('form-note').textContent = info.frame ? 'Writes the frame shown.' : 'Writes every frame.';
 }
 
