@@ -261,8 +261,8 @@ void CheckCompactAndWebp(GifEncoderState& gif, const SprHeader& header, const Sp
 void CheckExportForm(GifEncoderState& gif, MemoryFileLayer& files, const SprHeader& header, const SprFrames& frames,
                      std::int32_t count, std::uint8_t steerK, std::uint8_t steerForm) {
   static const char* const kChosen[] = {"out.gif", "walking", "ab", "x", "\xC3\xB1" "and" "\xC3\xBA" ".bmp"};
-  // 1 to 8 are the dialog's entries; 0 and 12 are no form and write nothing.
-  const int form = steerForm % 10 == 9 ? 12 : steerForm % 10;
+  // 1 to 8 are the dialog's entries; 0 and 14 (past the last form) are no form and write nothing.
+  const int form = steerForm % 10 == 9 ? 14 : steerForm % 10;
   const std::string path = "/pellmire-fuzz-no-such-folder/" + std::string(kChosen[steerForm / 10 % 5]);
   const bool single = form >= 1 && form <= 3;
   if (single && count == 0) return;  // frame 1 is beyond the budget
