@@ -387,7 +387,7 @@ TEST(ConverterManners, StandardInputAsTheInput) {
 }
 
 // --info with several inputs: each file's facts under its name, a blank line between; one file
-// alone prints as it always has.
+// alone prints the plain lines, with no heading.
 TEST_F(ConverterCli, InfoOfSeveralFilesAndFolders) {
   Put(src_, "sub/bad.spr", Bytes(10, 0));
   const auto one = RunConverter({"--info", src_.Path("a.spr")});
@@ -454,7 +454,7 @@ TEST(ConverterUpdate, SkipsExactlyTheInputsWhoseFilesAreAllUpToDate) {
   }
 }
 
-// Without --update the closing line is as it always was; with it in the one-file form, files up to
+// Without --update the closing line has no up-to-date count; with it in the one-file form, files up to
 // date are left alone, silently.
 TEST(ConverterUpdate, OneFileFormAndTheCountsOfAMixedRun) {
   TempDir src, out;
