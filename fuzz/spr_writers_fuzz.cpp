@@ -194,31 +194,80 @@ void CheckAnimatedGif(GifEncoderState& gif, MemoryFileLayer& files, const SprHea
   PELLMIRE_REQUIRE(decoded.width == screenW && decoded.height == screenH);
 }
 
-// The pictures a decoder shows, one per image: indexes, 256 where nothing is drawn.
-std::vector<std::vector<std::uint16_t>> Composite(const DecodedGif& gif) {
-  std::vector<std::uint16_t> canvas(static_cast<std::size_t>(gif.width) * static_cast<std::size_t>(gif.height), 256);
-  std::vector<std::vector<std::uint16_t>> shown;
-  for (const DecodedImage& image : gif.images) {
-    PELLMIRE_REQUIRE(image.left + image.width <= gif.width && image.top + image.height <= gif.height);
+// The picture a decoder shows after each image, one image at a time: indexes, 256 where nothing
+// is drawn. Two files are compared picture by picture, and only where an image drew or a disposal
+// cleared since the last equal picture, so the check stays one canvas a file and linear in what
+// the images hold, however many there are.
+struct Area {
+  int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive
+  void Add(const DecodedImage& image) {
+    if (image.width <= 0 || image.height <= 0) return;
+    const Area more{image.left, image.top, image.left + image.width, image.top + image.height};
+    if (right == left || bottom == top) { *this = more; return; }
+    left = std::min(left, more.left), top = std::min(top, more.top);
+    right = std::max(right, more.right), bottom = std::max(bottom, more.bottom);
+  }
+};
+
+class Compositor {
+ public:
+  explicit Compositor(const DecodedGif& gif)
+      : gif_(gif), canvas_(static_cast<std::size_t>(gif.width) * static_cast<std::size_t>(gif.height), 256) {}
+
+  // Draws image K over what the previous image left, and adds to CHANGED where it drew or cleared.
+  void Show(std::size_t k, Area& changed) {
+    if (pendingClear_) {
+      Clear(*pendingClear_);
+      changed.Add(*pendingClear_);
+    }
+    const DecodedImage& image = gif_.images[k];
+    PELLMIRE_REQUIRE(image.left + image.width <= gif_.width && image.top + image.height <= gif_.height);
     PELLMIRE_REQUIRE(image.disposal == 0 || image.disposal == 1 || image.disposal == 2);
-    const auto at = [&](int x, int y) {
-      return static_cast<std::size_t>(image.top + y) * static_cast<std::size_t>(gif.width) + static_cast<std::size_t>(image.left + x);
-    };
     for (int y = 0; y < image.height; ++y) {
       for (int x = 0; x < image.width; ++x) {
         const std::uint8_t p = image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)];
-        PELLMIRE_REQUIRE(p < gif.colorCount);
-        if (p != image.transparent) canvas[at(x, y)] = p;
+        PELLMIRE_REQUIRE(p < gif_.colorCount);
+        if (p != image.transparent) canvas_[At(image.left + x, image.top + y)] = p;
       }
     }
-    shown.push_back(canvas);
-    if (image.disposal == 2) {
-      for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) canvas[at(x, y)] = 256;
-      }
+    changed.Add(image);
+    pendingClear_ = image.disposal == 2 ? &image : nullptr;
+  }
+
+  bool SameIn(const Compositor& other, const Area& area) const {
+    for (int y = area.top; y < area.bottom; ++y) {
+      const auto* a = &canvas_[At(area.left, y)];
+      const auto* b = &other.canvas_[At(area.left, y)];
+      if (!std::equal(a, a + (area.right - area.left), b)) return false;
+    }
+    return true;
+  }
+
+ private:
+  std::size_t At(int x, int y) const {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(gif_.width) + static_cast<std::size_t>(x);
+  }
+  void Clear(const DecodedImage& image) {
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) canvas_[At(image.left + x, image.top + y)] = 256;
     }
   }
-  return shown;
+
+  const DecodedGif& gif_;
+  std::vector<std::uint16_t> canvas_;
+  const DecodedImage* pendingClear_ = nullptr;
+};
+
+bool SamePictures(const DecodedGif& a, const DecodedGif& b) {
+  if (a.images.size() != b.images.size() || a.width != b.width || a.height != b.height) return false;
+  Compositor left(a), right(b);
+  for (std::size_t k = 0; k < a.images.size(); ++k) {
+    Area changed;
+    left.Show(k, changed);
+    right.Show(k, changed);
+    if (!left.SameIn(right, changed)) return false;
+  }
+  return true;
 }
 
 // The compact files against the plain ones, and the WebP files of small sprites.
@@ -229,7 +278,7 @@ void CheckCompactAndWebp(GifEncoderState& gif, const SprHeader& header, const Sp
   const auto plain = AnimatedGifBytes(gif, header, source, count, transparent, 1, why);
   const auto compact = CompactAnimatedGifBytes(header, source, count, transparent, {}, 2, why);
   PELLMIRE_REQUIRE(plain.has_value() && compact.has_value());
-  PELLMIRE_REQUIRE(Composite(Decode(*compact)) == Composite(Decode(*plain)));
+  PELLMIRE_REQUIRE(SamePictures(Decode(*compact), Decode(*plain)));
   std::int64_t cells = 0;
   for (std::int32_t k = 0; k < count; ++k) {
     const SprFrame& f = frames[static_cast<std::size_t>(k)];

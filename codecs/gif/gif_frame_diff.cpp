@@ -51,12 +51,23 @@ std::int32_t FreeIndex(const ScreenPicture* previous, bool cleared, const Screen
 
 void ShowFrame(const SprFrame& frame, std::int32_t imageWidth, bool transparent, std::int32_t width,
                std::int32_t height, ScreenPicture& out) {
+  const std::size_t cells = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (out.width == width && out.height == height && out.pixels.size() == cells) {
+    for (std::int32_t y = 0; y < out.drawnHeight; ++y) {
+      std::uint16_t* row = out.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+      std::fill(row, row + out.drawnWidth, kBackground);
+    }
+  } else {
+    out.pixels.assign(cells, kBackground);
+  }
   out.width = width;
   out.height = height;
-  out.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), kBackground);
+  out.drawnWidth = out.drawnHeight = 0;
   const std::int32_t w = std::min(imageWidth, width);
   const std::int32_t h = std::min<std::int32_t>(std::max<std::int32_t>(frame.Height, 0), height);
   if (w <= 0 || h <= 0) return;
+  out.drawnWidth = w;
+  out.drawnHeight = h;
   const PixelGrid grid = BuildPixelGrid(frame, imageWidth);
   Bytes scratch(static_cast<std::size_t>(imageWidth));
   for (std::int32_t y = 0; y < h; ++y) {
@@ -67,8 +78,12 @@ void ShowFrame(const SprFrame& frame, std::int32_t imageWidth, bool transparent,
 }
 
 bool NeedsClearing(const ScreenPicture& shown, const ScreenPicture& next) {
-  for (std::size_t i = 0; i < shown.pixels.size(); ++i) {
-    if (shown.pixels[i] != kBackground && next.pixels[i] == kBackground) return true;
+  for (std::int32_t y = 0; y < shown.drawnHeight; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(shown.width);
+    for (std::int32_t x = 0; x < shown.drawnWidth; ++x) {
+      const std::size_t i = row + static_cast<std::size_t>(x);
+      if (shown.pixels[i] != kBackground && next.pixels[i] == kBackground) return true;
+    }
   }
   return false;
 }
@@ -82,17 +97,20 @@ CompactImage MakeCompactImage(const ScreenPicture* previous, bool clearedBefore,
   };
   // A pixel is drawn where it differs from the canvas, and wherever it has a colour when the frame
   // is to be disposed; each row's first and last such pixel bound the box.
+  // Outside what this picture and the canvas drew, both are background: nothing there is drawn.
+  const std::int32_t spanWidth = cleared ? current.drawnWidth : std::max(current.drawnWidth, previous->drawnWidth);
+  const std::int32_t spanHeight = cleared ? current.drawnHeight : std::max(current.drawnHeight, previous->drawnHeight);
   Box box;
-  for (std::int32_t y = 0; y < current.height; ++y) {
+  for (std::int32_t y = 0; y < spanHeight; ++y) {
     const std::uint16_t* now = rowAt(current, y);
     const std::uint16_t* was = cleared ? nullptr : rowAt(*previous, y);
     const auto drawn = [&](std::int32_t x) {
       return was == nullptr ? now[x] != kBackground : now[x] != was[x] || (disposeAfter && now[x] != kBackground);
     };
     std::int32_t first = 0;
-    while (first < w && !drawn(first)) ++first;
-    if (first == w) continue;
-    std::int32_t last = w - 1;
+    while (first < spanWidth && !drawn(first)) ++first;
+    if (first == spanWidth) continue;
+    std::int32_t last = spanWidth - 1;
     while (!drawn(last)) --last;
     box.Add(first, y);
     box.Add(last, y);

@@ -37,10 +37,15 @@ struct ScreenPicture {
   std::int32_t width = 0;
   std::int32_t height = 0;
   std::vector<std::uint16_t> pixels;  // rows top first
+  // Every pixel outside 0, 0 .. drawnWidth x drawnHeight is kBackground: a frame's work is bounded
+  // by its own size and its neighbours', never by the screen a larger frame elsewhere makes.
+  std::int32_t drawnWidth = 0;
+  std::int32_t drawnHeight = 0;
 };
 
 // The picture the plain animation shows for this frame: its image `imageWidth` wide (its working
 // width) at 0, 0 of a screen of `width` x `height`, index 0 background in the transparent form.
+// `out` may hold an earlier picture of the same screen: only what that one drew is cleared.
 void ShowFrame(const SprFrame& frame, std::int32_t imageWidth, bool transparent, std::int32_t width,
                std::int32_t height, ScreenPicture& out);
 

@@ -90,6 +90,9 @@ std::vector<Case> Cases() {
       {"all 256 colours", colours},
       {"frames of very different shapes", {Box(300, 1, 0, 0, 300, 1, 7), Box(1, 300, 0, 0, 1, 300, 9), Box(300, 1, 0, 0, 300, 1)}},
       {"one frame of one colour", {Box(9, 7, 1, 1, 5, 5, 1)}},
+      // Small frames on the screen a large one makes, each worker's pictures reused between them.
+      {"a large frame among small ones", {Box(40, 30, 0, 0, 40, 30), Box(3, 2, 0, 0, 3, 2, 9), Box(3, 2, 1, 0, 2, 2),
+                                          Box(40, 30, 5, 5, 10, 10), Box(2, 3, 0, 0, 2, 3), Box(2, 3, 0, 0, 2, 3, 9)}},
       {"noise", noise},
   };
 }
