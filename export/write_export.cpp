@@ -64,7 +64,8 @@ WriteResult WriteCurrent(GifEncoderState& gif, const SprHeader& header, const Fr
   return Reported(result, written);
 }
 
-// One numbered file, written out where it was made; it takes its name later, in frame order.
+// One numbered file, written out where it was made; it takes its name later, in frame order, or
+// (a new file, where the batch links those at once) now.
 std::unique_ptr<ExportFile> WriteNumbered(const std::string& name, Piece& piece, const ExportJob& job,
                                           std::uint64_t series) {
   auto file = OpenFile(job, name, series);
@@ -74,9 +75,10 @@ std::unique_ptr<ExportFile> WriteNumbered(const std::string& name, Piece& piece,
   return file;
 }
 
-// Every frame as a numbered file. The files are made side by side and take their names in frame
+// Every frame as a numbered file. The files are made side by side and take their places in frame
 // order, so the first failure in frame order stops the batch exactly as writing them one by one
-// would: no later file takes its name, and the later files already written are removed.
+// would: no later file keeps its name, and the later files already written (or, new ones, named)
+// are removed.
 WriteResult WriteBatch(GifEncoderState& gif, const SprHeader& header, const FrameSource& frames, const ExportJob& job,
                        FormWriter writer, const FileWrittenSink& written) {
   const char* extension = FormInfo(job.form).extension;

@@ -37,9 +37,10 @@ struct ExportJob {
   std::int32_t maxSheet = 0;
   // Threads that encode frames side by side; the bytes never depend on it.
   std::int32_t threads = 1;
-  // Numbered files are written out by the thread that made them, and only named in frame order
-  // by the calling thread: faster where the writes are slow. After a failure no later file takes
-  // its name (those already written out are removed), so the outcome is the same.
+  // Numbered files are written out by the thread that made them, and named in frame order by the
+  // calling thread (a new file in a batch that links new files at once: by its own thread, as
+  // soon as it is complete): faster where the writes are slow. After a failure no later file
+  // keeps its name (those already written out or named are removed), so the outcome is the same.
   bool filesOnWorkers = false;
   // Where the files are made durable in groups (safefile/durable_batch.h); nullptr: each file is
   // synced and renamed as it is committed.

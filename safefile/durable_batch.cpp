@@ -159,7 +159,7 @@ void SettleGroup(const std::vector<Queued>& group, const std::set<std::uint64_t>
   // The data, before any name changes: every file's, or only those that replace a file (one
   // fsync where a file system has just one of them).
   const bool every = durability == DurableBatch::Durability::Every;
-  const auto mustSync = [&](const Queued& q) { return every || q.file.replaces; };
+  const auto mustSync = [&](const Queued& q) { return !q.file.linked && (every || q.file.replaces); };
   for (const auto& [dev, fd] : scratch.devices) {
     std::size_t toSync = 0;
     for (const Queued& q : group) toSync += q.dev == dev && mustSync(q) ? 1u : 0u;
@@ -179,6 +179,14 @@ void SettleGroup(const std::vector<Queued>& group, const std::set<std::uint64_t>
   for (std::size_t i = 0; i < group.size(); ++i) {
     const QueuedFile& f = group[i].file;
     if (errors[i] == 0 && broken(f.series)) errors[i] = kAfterAFailure;
+    if (f.linked) {  // named already: it stays, or goes again after an earlier failure
+      if (errors[i] == 0) {
+        scratch.renamed[i] = true;
+      } else {
+        RemoveIfStill(f.folderFd, f.name, *f.linked);
+      }
+      continue;
+    }
     if (errors[i] == 0) {
       if (const int e = every || f.replaces ? files.Rename(f.folderFd, f.tempName, f.name) : RenameNew(files, f); e != 0) {
         errors[i] = e;
@@ -322,6 +330,8 @@ void KeepForTheEnd(State& s, dev_t dev, int folderFd) {
 void DurableBatch::NameNewFilesAtOnce() { s_->namesAtOnce = s_->durability != Durability::Every; }
 
 bool DurableBatch::NamesNewFilesAtOnce() const { return s_->namesAtOnce; }
+
+bool DurableBatch::LinksNewSeriesFilesAtOnce() const { return s_->durability != Durability::Every; }
 
 bool DurableBatch::Waiting(const std::string& target) const {
   const std::lock_guard lock(s_->mutex);
@@ -476,7 +486,7 @@ void DurableBatch::Queue(QueuedFile file) {
     const QueuedFile& queued = s.group.back().file;
     s.groupBytes += queued.size;
     if (queued.ownsFolder) ++s.ownFolders;
-    if (queued.tempSlot < 0) s.urgent = true;  // a signal would miss it: settle it at once
+    if (queued.tempSlot < 0 && !queued.linked) s.urgent = true;  // a signal would miss it: settle it at once
     full = Full(s);
     farPast = Past(s, kFarPast);
   }

@@ -38,8 +38,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "safefile/file_identity.h"
 #include "safefile/write_result.h"
 
 namespace pellmire {
@@ -106,6 +108,10 @@ class DurableBatch {
     std::uint64_t size = 0;
     std::uint64_t series = 0;  // 0: none
     bool replaces = true;  // false: no file had its name when it was looked at
+    // A new file of a series that its writer has named already (LinksNewSeriesFilesAtOnce): it
+    // waits only for its place in the series' order, and is removed again, if the name still
+    // leads to this file, when an earlier file of its series fails. No temporary name, no slot.
+    std::optional<FileIdentity> linked;
   };
 
   // Queues the file, which from now on the batch renames or removes, releasing its slot and
@@ -118,6 +124,11 @@ class DurableBatch {
   // it saves the file system a temporary name for each.
   void NameNewFilesAtOnce();
   bool NamesNewFilesAtOnce() const;
+  // True with Replaced or AtTheEnd: a new file of a series (a numbered file whose name did not
+  // exist) is named by its writer as soon as it is complete, in no order, and queued as `linked`
+  // to keep its place in the series. Nothing existed to lose, so only the failure rule of the
+  // series needs the order: a later file named before an earlier one fails is removed again.
+  bool LinksNewSeriesFilesAtOnce() const;
   // True while a file committed to `target` waits in a group or is being settled: a later file
   // to it must not take the name before it.
   bool Waiting(const std::string& target) const;

@@ -139,4 +139,10 @@ ScopedFileLayer::ScopedFileLayer(FileLayer& layer) : previous_(g_current) { g_cu
 
 ScopedFileLayer::~ScopedFileLayer() { g_current = previous_; }
 
+void RemoveIfStill(int folderFd, const std::string& name, const FileIdentity& ours) noexcept {
+  struct stat st {};
+  if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (FileIdentity{st.st_dev, st.st_ino} == ours) CurrentFileLayer().Remove(folderFd, name);
+}
+
 }  // namespace pellmire

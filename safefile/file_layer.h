@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "safefile/file_identity.h"
+
 namespace pellmire {
 
 // Every operation returns 0 on success or the errno value that describes the failure.
@@ -67,6 +69,11 @@ class FileLayer {
 // that pass those calls on to the system.
 int CreateUnnamedFile(int folderFd, mode_t mode, int& fd);
 int LinkUnnamedFile(int fd, int folderFd, const std::string& name);
+
+// Removes `name` from the folder (through the layer in use) only while it still leads to the file
+// `ours`: a file another program has put there since is never removed. Between the look and the
+// removal no call can hold the name still; the moment is as short as two system calls.
+void RemoveIfStill(int folderFd, const std::string& name, const FileIdentity& ours) noexcept;
 
 // The layer in use: the plain POSIX one unless a ScopedFileLayer is alive.
 FileLayer& CurrentFileLayer();

@@ -151,8 +151,11 @@ ReplacingFile::ReplacingFile(std::string target, DurableBatch* batch, std::uint6
     // and a constructor that throws (out of memory) leaves no file and no folder behind.
     buffer_.reserve(kBufferSize);
     // A new file the batch may name at once never needs a temporary name: it has none until it
-    // is complete (then it takes its own). Numbered files take theirs in order, in the batch.
-    if (batch_ != nullptr && !existed_ && series_ == 0 && batch_->NamesNewFilesAtOnce()) {
+    // is complete (then it takes its own). A numbered file that replaces one takes its name in
+    // order, in the batch.
+    const bool atOnce = series_ == 0 ? batch_ != nullptr && batch_->NamesNewFilesAtOnce()
+                                     : batch_ != nullptr && batch_->LinksNewSeriesFilesAtOnce();
+    if (!existed_ && atOnce) {
       CreateUnnamed();
     } else {
       CreateTemporary();
@@ -318,9 +321,18 @@ WriteResult ReplacingFile::NameUnnamed() {
     Discard();
     return WriteResult::Failure(target_, error_);
   }
+  if (!TakeTemporaryName()) return WriteResult::Failure(target_, error_);
+  return Commit();
+}
+
+// The complete unnamed file, whose name was taken meanwhile, gets a temporary name and goes the
+// batch's way as a file that replaces one: synced, then renamed. False, with the failure and the
+// file discarded, when it cannot.
+bool ReplacingFile::TakeTemporaryName() {
+  FileLayer& files = CurrentFileLayer();
+  int e = EEXIST;
   {
     const TempFileCreation creation;  // no signal between naming it and registering it
-    e = EEXIST;
     for (int tries = 0; tries < kNameTries && e == EEXIST; ++tries) {
       RandomName(tempName_);
       e = files.Link(fd_, folderFd_, tempName_);
@@ -331,18 +343,52 @@ WriteResult ReplacingFile::NameUnnamed() {
     tempName_.clear();
     Fail(e);
     Discard();
-    return WriteResult::Failure(target_, error_);
+    return false;
   }
   e = files.Close(fd_);
   fd_ = -1;
   if (e != 0) {
     Fail(e);
     Discard();
-    return WriteResult::Failure(target_, error_);
+    return false;
   }
   unnamed_ = false;
   existed_ = true;  // it replaces what took the name: its data on the disk first
-  return Commit();
+  return true;
+}
+
+// A complete new file of a series takes its name now, on the thread that wrote it, and closes
+// its descriptor at once (the descriptor budget counts on it). A name taken meanwhile, or one an
+// earlier file of the batch is still to take, makes it a file that replaces one instead, named in
+// the series' order as today.
+void ReplacingFile::LinkInSeries() {
+  FileLayer& files = CurrentFileLayer();
+  batch_->WillName(folderFd_);
+  tempName_.reserve(kTempNameLength);
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) {
+    Fail(errno);
+    Discard();
+    return;
+  }
+  const int e = batch_->Waiting(target_) ? EEXIST : files.Link(fd_, folderFd_, name_);
+  if (e == EEXIST) {
+    TakeTemporaryName();
+    return;
+  }
+  if (e != 0) {
+    Fail(e);
+    Discard();
+    return;
+  }
+  linked_ = FileIdentity{st.st_dev, st.st_ino};
+  unnamed_ = false;
+  const int closed = files.Close(fd_);
+  fd_ = -1;
+  if (closed != 0) {
+    Fail(closed);
+    Discard();  // removes the name again: it still leads to this file
+  }
 }
 
 ReplacingFile::~ReplacingFile() {
@@ -400,6 +446,8 @@ void ReplacingFile::Discard() {
   fd_ = -1;
   if (!tempName_.empty()) files.Remove(folderFd_, tempName_);
   tempName_.clear();
+  if (linked_) RemoveIfStill(folderFd_, name_, *linked_);
+  linked_.reset();
   ReleaseTempFile(tempSlot_);
   tempSlot_ = -1;
 }
@@ -441,6 +489,7 @@ void ReplacingFile::Finish() {
     fd_ = -1;  // closed, whatever it answered
     if (e != 0) Fail(e);
   }
+  if (ok() && unnamed_ && series_ != 0) LinkInSeries();
 }
 
 WriteResult ReplacingFile::Commit() {
@@ -453,7 +502,8 @@ WriteResult ReplacingFile::Commit() {
   FileLayer& files = CurrentFileLayer();
   if (ok() && unnamed_) return NameUnnamed();
   if (ok() && batch_ != nullptr) {
-    batch_->Queue({target_, folderFd_, !folderLent_, tempName_, name_, tempSlot_, size_, series_, existed_});
+    batch_->Queue({target_, folderFd_, !folderLent_, tempName_, name_, tempSlot_, size_, series_, existed_, linked_});
+    linked_.reset();  // the batch's now: it removes the file if an earlier one of the series fails
     folderFd_ = -1;  // the batch's now, with the temporary file and its slot
     folderLent_ = false;
     tempName_.clear();

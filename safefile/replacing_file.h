@@ -24,6 +24,11 @@
 // durable_batch.h). In a batch that names new files at once, a new file that is not one of a
 // series is made with no name at all (where the system can) and takes its name on Commit, never
 // replacing a file that took it meanwhile: one name made per file, not a temporary one changed.
+// Where the batch links new files of a series at once (DurableBatch::LinksNewSeriesFilesAtOnce),
+// a numbered file whose name did not exist is made the same way and named by Finish, on the
+// thread that wrote it; Commit then only queues its place in the series' order. Such a file
+// dropped uncommitted (a failure earlier in the series) is removed again, if its name still
+// leads to it.
 #pragma once
 
 #include <sys/stat.h>
@@ -79,6 +84,8 @@ class ReplacingFile {
   void CreateTemporary();
   void CreateUnnamed();
   WriteResult NameUnnamed();
+  bool TakeTemporaryName();
+  void LinkInSeries();
   void CloseFolder();
 
   std::string target_;  // as given: the path every report names
@@ -91,6 +98,8 @@ class ReplacingFile {
   bool inPlace_ = false;  // written directly: a pipe, a device, a standard stream
   bool unnamed_ = false;  // a new file with no name yet (FileLayer::CreateUnnamed)
   bool existed_ = false;
+  // A new file of a series named by Finish: what its name must still lead to for it to be ours.
+  std::optional<FileIdentity> linked_;
   uid_t owner_ = 0;
   gid_t group_ = 0;
   mode_t mode_ = 0;

@@ -399,7 +399,9 @@ TEST_F(ConverterSafety, AReaderThatGoesAwayLeavesNoTemporaryFile) {
 }
 
 // The same in the middle of a many-input run: numbered files written, queued for their group's
-// sync or being written, and not one temporary file left anywhere in the output tree.
+// sync or being written, and not one temporary file left anywhere in the output tree. Half the
+// inputs replace old files (a temporary name each, synced in groups); the other half's new files
+// take their names as soon as they are complete, so whatever of them is left is whole.
 TEST_F(ConverterSafety, AnInterruptedManyInputRunLeavesNoTemporaryFile) {
   std::vector<tools::ArtFrame> frames;
   for (int k = 0; k < 40; ++k) {
@@ -414,6 +416,14 @@ TEST_F(ConverterSafety, AnInterruptedManyInputRunLeavesNoTemporaryFile) {
   for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
     const fs::path out = dir_ / ("out-" + std::to_string(sig));
     const std::string outText = out.string();
+    fs::create_directories(out);
+    for (int i = 0; i < 200; i += 2) {
+      for (int k = 1; k <= 40; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "s%d-%02d.gif", i, k);
+        Write("out-" + std::to_string(sig) + "/" + name, {'o', 'l', 'd'});
+      }
+    }
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -430,6 +440,11 @@ TEST_F(ConverterSafety, AnInterruptedManyInputRunLeavesNoTemporaryFile) {
     ASSERT_TRUE(WIFSIGNALED(status)) << strsignal(sig);
     EXPECT_EQ(WTERMSIG(status), sig);
     EXPECT_EQ(TemporariesUnder(out), std::vector<std::string>{}) << strsignal(sig);
+    for (const auto& entry : fs::directory_iterator(out)) {
+      const std::string bytes = ReadAll(entry.path().string());
+      const bool whole = bytes.rfind("GIF89a", 0) == 0 && bytes.back() == ';';
+      EXPECT_TRUE(bytes == "old" || whole) << entry.path();
+    }
   }
 }
 

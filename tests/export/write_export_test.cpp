@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -175,6 +176,114 @@ TEST_F(FrameParallel, AFailedBatchLeavesTheOldFilesAndExactlyTheNewOnesBeforeIt)
   }
 }
 
+
+// Numbered files whose names are new are named by the threads that wrote them, ahead of the
+// earlier frames. When an earlier frame then fails, those later files go again, but only where the
+// name still leads to the file this export made: a file another program has put there stays.
+TEST_F(FrameParallel, NewFilesNamedAheadOfAFailureGoAgainUnlessTheNameIsNoLongerOurs) {
+  using testing_support::FaultLayer;
+  using testing_support::FileFault;
+  using testing_support::FileOp;
+  std::vector<tools::ArtFrame> art;
+  for (int f = 0; f < 60; ++f) art.push_back({30, 20, Bytes(600, static_cast<std::uint8_t>(1 + f)), {}});
+  const auto sprite = testing_support::LoadArt(art);
+  const Bytes old = {'o', 'l', 'd'}, foreign = {'t', 'h', 'e', 'i', 'r', 's'};
+  TempDir dir;
+  WriteFileBytes(dir.Path("x-10.bmp"), old);  // replaced in frame order, and its rename fails
+  WriteFileBytes(dir.Path("x-30.bmp"), old);
+  FaultLayer layer;
+  layer.unnamedFiles = true;
+  layer.Fail({.op = FileOp::Rename, .error = EIO, .name = "x-10.bmp"});
+  std::vector<std::string> listed;
+  WriteResult failure = WriteResult::Success("");
+  {
+    const ScopedFileLayer scope(layer);
+    // No group fills before the end, so every file after frame 10 has its name before it fails.
+    DurableBatch batch(DurableBatch::Limits{.files = 1000}, nullptr, DurableBatch::Durability::Replaced);
+    GifEncoderState gif;
+    ExportJob job{ExportForm::AllBitmap, dir.Path("x.bmp"), 1, 60};
+    job.threads = 8;
+    job.filesOnWorkers = true;
+    job.batch = &batch;
+    const WriteResult r = WriteExport(gif, sprite.header, sprite.frames, job, {}, [&](const std::string& path) {
+      batch.WhenSettled(path, [&, path](const WriteResult& named) {
+        if (!failure.ok) return;
+        if (named.ok) {
+          listed.push_back(path);
+        } else {
+          failure = named;
+        }
+      });
+    });
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(std::filesystem::exists(dir.Path("x-60.bmp"))) << "named before frame 10 was";
+    // Another program puts its own file where this export's frame 40 already is.
+    WriteFileBytes(dir.Path("theirs"), foreign);
+    std::filesystem::rename(dir.Path("theirs"), dir.Path("x-40.bmp"));
+    batch.Settle();
+  }
+  EXPECT_EQ(failure.path, dir.Path("x-10.bmp"));
+  std::vector<std::string> expected;
+  char name[32];
+  for (int k = 1; k <= 10; ++k) {
+    std::snprintf(name, sizeof name, "x-%02d.bmp", k);
+    expected.push_back(name);
+  }
+  ASSERT_EQ(listed.size(), 9u);
+  EXPECT_EQ(listed.back(), dir.Path("x-09.bmp"));
+  expected.push_back("x-30.bmp");
+  expected.push_back("x-40.bmp");
+  EXPECT_EQ(dir.Entries(), expected);
+  EXPECT_NE(ReadFileBytes(dir.Path("x-09.bmp")), old);
+  EXPECT_EQ(ReadFileBytes(dir.Path("x-10.bmp")), old);
+  EXPECT_EQ(ReadFileBytes(dir.Path("x-30.bmp")), old);
+  EXPECT_EQ(ReadFileBytes(dir.Path("x-40.bmp")), foreign);
+  const std::vector<std::string> removed = layer.Calls({FileOp::Remove});
+  EXPECT_NE(std::find(removed.begin(), removed.end(), "remove x-11.bmp"), removed.end());
+  EXPECT_EQ(std::find(removed.begin(), removed.end(), "remove x-40.bmp"), removed.end());
+}
+
+// A new numbered file whose name another program takes while it is being written does not take
+// it by a link: it becomes a file that replaces one, its data synced before its rename.
+TEST_F(FrameParallel, ANameTakenWhileItsFileIsWrittenIsReplacedSyncedFirst) {
+  using testing_support::FaultLayer;
+  using testing_support::FileOp;
+  std::vector<tools::ArtFrame> art;
+  for (int f = 0; f < 8; ++f) art.push_back({30, 20, Bytes(600, static_cast<std::uint8_t>(1 + f)), {}});
+  const auto sprite = testing_support::LoadArt(art);
+  TempDir dir;
+  FaultLayer layer;
+  layer.unnamedFiles = true;
+  const Bytes theirs = {'t', 'h', 'e', 'i', 'r', 's'};
+  int writes = 0;
+  // One thread and one write a file: the fifth write is frame 5's, after its name was looked at.
+  layer.beforeWrite = [&](int) {
+    if (++writes == 5) WriteFileBytes(dir.Path("x-05.bmp"), theirs);
+  };
+  {
+    const ScopedFileLayer scope(layer);
+    DurableBatch batch(DurableBatch::Limits{}, nullptr, DurableBatch::Durability::Replaced);
+    GifEncoderState gif;
+    ExportJob job{ExportForm::AllBitmap, dir.Path("x.bmp"), 1, 8};
+    job.filesOnWorkers = true;
+    job.batch = &batch;
+    ASSERT_TRUE(WriteExport(gif, sprite.header, sprite.frames, job, {}, {}).ok);
+    batch.Settle();
+  }
+  EXPECT_EQ(dir.Entries().size(), 8u) << "no temporary file left";
+  const Bytes model = ReadFileBytes(dir.Path("x-04.bmp"));
+  const Bytes five = ReadFileBytes(dir.Path("x-05.bmp"));
+  ASSERT_EQ(five.size(), model.size());
+  EXPECT_NE(five, model) << "frame 5's own pixels";
+  const std::vector<std::string> calls = layer.Calls({FileOp::Link, FileOp::SyncNamed, FileOp::Sync, FileOp::Rename});
+  const auto at = [&](const std::string& prefix) {
+    return std::find_if(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+  };
+  ASSERT_NE(at("link x-05.bmp"), calls.end());
+  ASSERT_NE(at("rename .pellmire-"), calls.end()) << "renamed over the name taken";
+  EXPECT_LT(at("fsync .pellmire-"), at("rename .pellmire-")) << "synced before its rename";
+  EXPECT_EQ(at("link x-04.bmp") == calls.end(), false) << "the others are linked";
+}
 
 // A GIF the frame cannot make is refused with the reason before the file is opened or anything
 // is encoded: the old target stays, and the image count does not move.
