@@ -25,9 +25,7 @@ import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "tools"))
-sys.path.insert(0, os.path.join(here, "..", "tests", "converter"))
-from spr_file import spr  # noqa: E402
-from compact_cases import sprite_like  # noqa: E402
+from spr_file import spr, sprite_frame  # noqa: E402
 
 exe = os.path.abspath(sys.argv[1])
 rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
@@ -66,14 +64,14 @@ try:
     sprites = {os.path.basename(p)[:-4]: p for p in sorted(glob.glob(os.path.join(samples, "*.spr")))}
     big = os.path.join(work, "walk400.spr")
     with open(big, "wb") as f:
-        f.write(spr([sprite_like(100, 120, k, 0) for k in range(400)]))
+        f.write(spr([sprite_frame(100, 120, k, 0) for k in range(400)]))
     sprites["400 frames 100x120"] = big
     generated = []
     for i in range(50):
         w, h = (24, 32, 40, 64, 96)[i % 5], (32, 48, 40, 64, 80)[i // 5 % 5]
         path = os.path.join(work, f"gen{i:02d}.spr")
         with open(path, "wb") as f:
-            f.write(spr([sprite_like(w, h, k, i * 7) for k in range(8 + (i * 5) % 25)]))
+            f.write(spr([sprite_frame(w, h, k, i * 7) for k in range(8 + (i * 5) % 25)]))
         generated.append(path)
         sprites[f"gen{i:02d}"] = path
 

@@ -18,21 +18,10 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
-from spr_file import spr  # noqa: E402
+from spr_file import spr, sprite_frame  # noqa: E402
 
 exe = os.path.abspath(sys.argv[1])
 rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-
-
-def sprite_frame(w, h, k, seed):
-    px = bytearray(w * h)
-    cx, cy = w // 2 + (k * 3 + seed) % (w // 4) - w // 8, h // 2
-    for y in range(h):
-        for x in range(w):
-            dx, dy = x - cx, y - cy
-            if dx * dx * 4 + dy * dy < (w * w) // 3:
-                px[y * w + x] = 1 + ((x // 3 + y // 4 + k + seed) % 40) + ((x * y + k) % 7) * 30
-    return (w, h, bytes(px))
 
 
 def timed(cmd):

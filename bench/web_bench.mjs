@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { gzipSync } from 'node:zlib';
+import { spr, spriteFrame } from '../tools/spr_file.mjs';
 
 const [exe, site, roundsText] = process.argv.slice(2);
 if (!exe || !site) {
@@ -18,37 +19,6 @@ if (!exe || !site) {
 const rounds = Number(roundsText ?? 5);
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
-// converter_bench.py's sprite_frame and tools/spr_file.py's spr, the same bytes.
-function spriteFrame(w, h, k) {
-  const px = new Uint8Array(w * h);
-  const cx = Math.floor(w / 2) + ((k * 3) % Math.floor(w / 4)) - Math.floor(w / 8);
-  const cy = Math.floor(h / 2);
-  for (let y = 0; y < h; y++) {
-    for (let x = 0; x < w; x++) {
-      const dx = x - cx, dy = y - cy;
-      if (dx * dx * 4 + dy * dy < Math.floor((w * w) / 3)) {
-        px[y * w + x] = 1 + ((Math.floor(x / 3) + Math.floor(y / 4) + k) % 40) + ((x * y + k) % 7) * 30;
-      }
-    }
-  }
-  return [w, h, px];
-}
-function spr(frames) {
-  const parts = [Buffer.from('SP\x01\x02', 'latin1'), Buffer.from(new Int16Array([frames.length, 0]).buffer)];
-  for (const [w, h, px] of frames) {
-    const packed = [];
-    for (let i = 0; i < px.length;) {
-      if (px[i] !== 0) { packed.push(px[i++]); continue; }
-      let n = 0;
-      while (i < px.length && px[i] === 0 && n < 255) { n++; i++; }
-      packed.push(0, n);
-    }
-    parts.push(Buffer.from(new Int16Array([w, h, packed.length]).buffer), Buffer.from(packed));
-  }
-  const palette = Buffer.alloc(1024);
-  for (let i = 0; i < 256; i++) palette.set([i, 255 - i, (i * 7) % 256, 255], i * 4);
-  return Buffer.concat([...parts, palette]);
-}
 
 const work = mkdtempSync(join(tmpdir(), 'pellmire-web-bench-'));
 try {

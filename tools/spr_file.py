@@ -19,6 +19,19 @@ def pack(pixels):
     return bytes(out)
 
 
+def sprite_frame(w, h, k, seed=0):
+    """A figure on a transparent background that moves and changes from frame to frame: frame k
+    of an animation, (width, height, top-first pixels) as spr() takes them."""
+    px = bytearray(w * h)
+    cx, cy = w // 2 + (k * 3 + seed) % (w // 4) - w // 8, h // 2
+    for y in range(h):
+        for x in range(w):
+            dx, dy = x - cx, y - cy
+            if dx * dx * 4 + dy * dy < (w * w) // 3:
+                px[y * w + x] = 1 + ((x // 3 + y // 4 + k + seed) % 40) + ((x * y + k) % 7) * 30
+    return (w, h, bytes(px))
+
+
 def spr(frames):
     """frames: (width, height, top-first pixels). The palette is a fixed ramp, alpha 255."""
     out = bytearray(b"SP\x01\x02" + struct.pack("<hh", len(frames), 0))

@@ -123,14 +123,64 @@ struct CompactLzwEncoder::Tables {
 
 namespace {
 
-// One image's codes: the dictionary, the code width and the writer.
-class Coder {
+// What both ways of choosing strings share: the dictionary's slots, the code width as it grows,
+// when a dictionary stops paying for wider codes, and the writer.
+class CodeStream {
  public:
+  bool ClearedEarly() const { return clearedEarly_; }
+
+ protected:
   // `early`: clear when the dictionary does not pay for wider codes, not only when it is full.
+  CodeStream(std::uint32_t minCodeSize, bool early, HashSlots& slots, std::uint8_t* packed)
+      : m_(minCodeSize), early_(early), clear_(1u << minCodeSize), slots_(slots), writer_(packed) {}
+
+  // Writes a code, then widens the codes once the next free code has reached the current width's
+  // limit (giflib's order: the code that fills a width is still written at it). True when it
+  // widened them.
+  bool Put(std::uint32_t code) {
+    writer_.Put(code, bits_);
+    if (next_ < widenAt_ || bits_ >= kMaxCodeBits) return false;
+    ++bits_;
+    widenAt_ <<= 1;
+    return true;
+  }
+
+  // Whether the dictionary pays for the wider codes: once it holds a few hundred strings, they
+  // cover, on average, at least as many pixels as codes of the new width cost over codes of the
+  // first width. On noise they cover hardly more than one each, and starting afresh keeps the
+  // codes narrow.
+  bool Paying(const std::uint8_t* at) const {
+    const auto pixels = static_cast<std::uint64_t>(at - since_);
+    const std::uint64_t codes = next_ - (clear_ + 2);
+    return codes < 254 || pixels * (m_ + 1) >= codes * bits_;
+  }
+
+  // An empty dictionary and the first width.
+  void RestartCodes() {
+    slots_.Empty();
+    next_ = clear_ + 2;
+    bits_ = m_ + 1;
+    widenAt_ = 1u << bits_;
+  }
+
+  const std::uint32_t m_;
+  const bool early_;
+  bool clearedEarly_ = false;
+  const std::uint32_t clear_;
+  HashSlots& slots_;
+  BitWriter writer_;
+  std::uint32_t next_ = 0;
+  std::uint32_t bits_ = 0;
+  std::uint32_t widenAt_ = 0;
+  const std::uint8_t* since_ = nullptr;  // the first pixel since the dictionary was last cleared
+};
+
+// One image's codes, each string the longest the dictionary holds (greedy, as giflib does).
+class Coder : public CodeStream {
+ public:
   Coder(std::uint32_t minCodeSize, bool early, HashSlots& slots, std::uint16_t* runLength,
         std::uint16_t* runCodes, std::uint8_t* packed)
-      : m_(minCodeSize), early_(early), clear_(1u << minCodeSize), slots_(slots), runLength_(runLength), runCodes_(runCodes),
-        writer_(packed) {
+      : CodeStream(minCodeSize, early, slots, packed), runLength_(runLength), runCodes_(runCodes) {
     for (std::uint32_t p = 0; p < clear_; ++p) runCodes_[1 << 8 | p] = static_cast<std::uint16_t>(p);
     Restart();
     Put(clear_);
@@ -172,36 +222,11 @@ class Coder {
     return writer_.Flush();
   }
 
-  bool ClearedEarly() const { return clearedEarly_; }
 
  private:
-  // Writes a code, then widens the codes once the next free code has reached the current width's
-  // limit (giflib's order: the code that fills a width is still written at it). True when it
-  // widened them.
-  bool Put(std::uint32_t code) {
-    writer_.Put(code, bits_);
-    if (next_ < widenAt_ || bits_ >= kMaxCodeBits) return false;
-    ++bits_;
-    widenAt_ <<= 1;
-    return true;
-  }
-
-  // Whether the dictionary pays for the wider codes: once it holds a few hundred strings, they
-  // cover, on average, at least as many pixels as codes of the new width cost over codes of the
-  // first width. On noise they cover hardly more than one each, and starting afresh keeps the
-  // codes narrow.
-  bool Paying(const std::uint8_t* at) const {
-    const auto pixels = static_cast<std::uint64_t>(at - since_);
-    const std::uint64_t codes = next_ - (clear_ + 2);
-    return codes < 254 || pixels * (m_ + 1) >= codes * bits_;
-  }
-
   void Restart() {
-    slots_.Empty();
+    RestartCodes();
     std::fill(runLength_, runLength_ + 256, std::uint16_t{1});
-    next_ = clear_ + 2;
-    bits_ = m_ + 1;
-    widenAt_ = 1u << bits_;
   }
 
   // The string just written ended at a miss, and the dictionary has no room or does not pay for
@@ -233,18 +258,8 @@ class Coder {
     return codes[n << 8];
   }
 
-  const std::uint32_t m_;
-  const bool early_;
-  bool clearedEarly_ = false;
-  const std::uint32_t clear_;
-  HashSlots& slots_;
   std::uint16_t* const runLength_;
   std::uint16_t* const runCodes_;
-  BitWriter writer_;
-  std::uint32_t next_ = 0;
-  std::uint32_t bits_ = 0;
-  std::uint32_t widenAt_ = 0;
-  const std::uint8_t* since_ = nullptr;  // the first pixel since the dictionary was last cleared
 };
 
 // The same stream format, each string chosen one step ahead instead of greedily: of the longest
@@ -258,12 +273,12 @@ class Coder {
 // Each position's longest string is walked once: the walk that looked ahead from where the next
 // string starts is that string's walk, only tried once more at its end, since the dictionary has
 // meanwhile grown by the one entry (it never loses one but when it is cleared).
-class LookaheadCoder {
+class LookaheadCoder : public CodeStream {
  public:
   LookaheadCoder(std::uint32_t minCodeSize, bool early, HashSlots& slots, std::uint16_t* walks,
                  std::uint8_t* packed)
-      : m_(minCodeSize), early_(early), clear_(1u << minCodeSize), slots_(slots), walks_(walks), writer_(packed) {
-    Restart();
+      : CodeStream(minCodeSize, early, slots, packed), walks_(walks) {
+    RestartCodes();
     Put(clear_);
   }
 
@@ -305,7 +320,7 @@ class LookaheadCoder {
       if (next_ >= kLastFreeCode || (widened && early_ && !Paying(px))) {
         clearedEarly_ |= next_ < kLastFreeCode;
         Put(clear_);
-        Restart();
+        RestartCodes();
         since_ = px;
         known = false;
       } else {
@@ -328,8 +343,6 @@ class LookaheadCoder {
     Put(clear_ + 1);
     return writer_.Flush();
   }
-
-  bool ClearedEarly() const { return clearedEarly_; }
 
  private:
   // Stored unless the dictionary holds that string already.
@@ -380,39 +393,7 @@ class LookaheadCoder {
     Extend(px, end, w);
   }
 
-  // As Coder's.
-  bool Put(std::uint32_t code) {
-    writer_.Put(code, bits_);
-    if (next_ < widenAt_ || bits_ >= kMaxCodeBits) return false;
-    ++bits_;
-    widenAt_ <<= 1;
-    return true;
-  }
-
-  bool Paying(const std::uint8_t* at) const {
-    const auto pixels = static_cast<std::uint64_t>(at - since_);
-    const std::uint64_t codes = next_ - (clear_ + 2);
-    return codes < 254 || pixels * (m_ + 1) >= codes * bits_;
-  }
-
-  void Restart() {
-    slots_.Empty();
-    next_ = clear_ + 2;
-    bits_ = m_ + 1;
-    widenAt_ = 1u << bits_;
-  }
-
-  const std::uint32_t m_;
-  const bool early_;
-  bool clearedEarly_ = false;
-  const std::uint32_t clear_;
-  HashSlots& slots_;
   std::uint16_t* const walks_;
-  BitWriter writer_;
-  std::uint32_t next_ = 0;
-  std::uint32_t bits_ = 0;
-  std::uint32_t widenAt_ = 0;
-  const std::uint8_t* since_ = nullptr;
   struct {
     std::uint32_t prefix = 0, pixel = 0, code = 0;
   } added_;  // the entry added last, since which a walk made before may go further

@@ -7,7 +7,7 @@ import random
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
-from spr_file import spr  # noqa: E402
+from spr_file import spr, sprite_frame  # noqa: E402
 
 
 def figure(w, h, k, x0=0, y0=0, fw=None, fh=None, colours=(5, 9, 200)):
@@ -65,19 +65,6 @@ def cases():
     return out
 
 
-def sprite_like(w, h, k, seed):
-    """A figure on a transparent background that moves and changes from frame to frame (the
-    benchmark's sprite_frame)."""
-    px = bytearray(w * h)
-    cx, cy = w // 2 + (k * 3 + seed) % (w // 4) - w // 8, h // 2
-    for y in range(h):
-        for x in range(w):
-            dx, dy = x - cx, y - cy
-            if dx * dx * 4 + dy * dy < (w * w) // 3:
-                px[y * w + x] = 1 + ((x // 3 + y // 4 + k + seed) % 40) + ((x * y + k) % 7) * 30
-    return (w, h, bytes(px))
-
-
 def write_cases(folder):
     os.makedirs(folder, exist_ok=True)
     paths = []
@@ -88,6 +75,6 @@ def write_cases(folder):
         paths.append(path)
     path = os.path.join(folder, "sprite-like.spr")
     with open(path, "wb") as f:
-        f.write(spr([sprite_like(40, 48, k, 3) for k in range(12)]))
+        f.write(spr([sprite_frame(40, 48, k, 3) for k in range(12)]))
     paths.append(path)
     return paths

@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "codecs/gif/gif_files.h"
 #include "parallel/in_order.h"
@@ -25,6 +28,30 @@ namespace {
 using testing_support::ReadFileBytes;
 using testing_support::TempDir;
 using testing_support::WriteFileBytes;
+
+// N frames of 30 x 20, each of one colour of its own, so that every numbered file differs.
+testing_support::Sprite DistinctFrames(int n) {
+  std::vector<tools::ArtFrame> art;
+  for (int f = 0; f < n; ++f) art.push_back({30, 20, Bytes(600, static_cast<std::uint8_t>(1 + f)), {}});
+  return testing_support::LoadArt(art);
+}
+
+// What the converter lists of a numbered export: the files as they take their names, in frame
+// order, until the first failure, which it keeps.
+struct Listing {
+  std::vector<std::string> listed;
+  WriteResult failure = WriteResult::Success("");
+  std::function<void(const WriteResult&)> Of(const std::string& path) {
+    return [this, path](const WriteResult& named) {
+      if (!failure.ok) return;
+      if (named.ok) {
+        listed.push_back(path);
+      } else {
+        failure = named;
+      }
+    };
+  }
+};
 
 // The viewer's shared state starts anywhere: the parallel writer's file and the state's count
 // afterwards are those of encoding the frames one by one.
@@ -106,9 +133,7 @@ TEST_F(FrameParallel, AFailedBatchLeavesTheOldFilesAndExactlyTheNewOnesBeforeIt)
   using testing_support::FaultLayer;
   using testing_support::FileFault;
   using testing_support::FileOp;
-  std::vector<tools::ArtFrame> art;
-  for (int f = 0; f < 60; ++f) art.push_back({30, 20, Bytes(600, static_cast<std::uint8_t>(1 + f)), {}});
-  const auto sprite = testing_support::LoadArt(art);
+  const auto sprite = DistinctFrames(60);
   const Bytes old = {'o', 'l', 'd'};
   struct Case {
     const char* name;
@@ -130,8 +155,7 @@ TEST_F(FrameParallel, AFailedBatchLeavesTheOldFilesAndExactlyTheNewOnesBeforeIt)
     }
     FaultLayer layer;
     layer.Fail(c.fault);
-    std::vector<std::string> listed;  // as the converter lists them: named, in frame order, until a failure
-    WriteResult failure = WriteResult::Success("");
+    Listing listing;
     {
       const ScopedFileLayer scope(layer);
       std::optional<DurableBatch> batch;
@@ -141,27 +165,20 @@ TEST_F(FrameParallel, AFailedBatchLeavesTheOldFilesAndExactlyTheNewOnesBeforeIt)
       job.filesOnWorkers = true;
       if (c.batch) job.batch = &batch.emplace(DurableBatch::Limits{.files = 16});
       const WriteResult r = WriteExport(gif, sprite.header, sprite.frames, job, {}, [&](const std::string& path) {
-        const auto report = [&, path](const WriteResult& named) {
-          if (!failure.ok) return;
-          if (named.ok) {
-            listed.push_back(path);
-          } else {
-            failure = named;
-          }
-        };
         if (batch) {
-          batch->WhenSettled(path, report);
+          batch->WhenSettled(path, listing.Of(path));
         } else {
-          report(WriteResult::Success(path));
+          listing.Of(path)(WriteResult::Success(path));
         }
       });
       if (batch) batch->Settle();
-      if (failure.ok) failure = r;
+      if (listing.failure.ok) listing.failure = r;
     }
-    ASSERT_FALSE(failure.ok);
+    const std::vector<std::string>& listed = listing.listed;
+    ASSERT_FALSE(listing.failure.ok);
     const std::size_t before = listed.size();
     std::snprintf(name, sizeof name, "x-%02zu.bmp", before + 1);
-    EXPECT_EQ(failure.path, dir.Path(name));
+    EXPECT_EQ(listing.failure.path, dir.Path(name));
     std::vector<std::string> expected;
     for (int k = 1; k <= 60; ++k) {
       std::snprintf(name, sizeof name, "x-%02d.bmp", k);
@@ -184,9 +201,7 @@ TEST_F(FrameParallel, NewFilesNamedAheadOfAFailureGoAgainUnlessTheNameIsNoLonger
   using testing_support::FaultLayer;
   using testing_support::FileFault;
   using testing_support::FileOp;
-  std::vector<tools::ArtFrame> art;
-  for (int f = 0; f < 60; ++f) art.push_back({30, 20, Bytes(600, static_cast<std::uint8_t>(1 + f)), {}});
-  const auto sprite = testing_support::LoadArt(art);
+  const auto sprite = DistinctFrames(60);
   const Bytes old = {'o', 'l', 'd'}, foreign = {'t', 'h', 'e', 'i', 'r', 's'};
   TempDir dir;
   WriteFileBytes(dir.Path("x-10.bmp"), old);  // replaced in frame order, and its rename fails
@@ -194,8 +209,7 @@ TEST_F(FrameParallel, NewFilesNamedAheadOfAFailureGoAgainUnlessTheNameIsNoLonger
   FaultLayer layer;
   layer.unnamedFiles = true;
   layer.Fail({.op = FileOp::Rename, .error = EIO, .name = "x-10.bmp"});
-  std::vector<std::string> listed;
-  WriteResult failure = WriteResult::Success("");
+  Listing listing;
   {
     const ScopedFileLayer scope(layer);
     // No group fills before the end, so every file after frame 10 has its name before it fails.
@@ -205,16 +219,8 @@ TEST_F(FrameParallel, NewFilesNamedAheadOfAFailureGoAgainUnlessTheNameIsNoLonger
     job.threads = 8;
     job.filesOnWorkers = true;
     job.batch = &batch;
-    const WriteResult r = WriteExport(gif, sprite.header, sprite.frames, job, {}, [&](const std::string& path) {
-      batch.WhenSettled(path, [&, path](const WriteResult& named) {
-        if (!failure.ok) return;
-        if (named.ok) {
-          listed.push_back(path);
-        } else {
-          failure = named;
-        }
-      });
-    });
+    const WriteResult r = WriteExport(gif, sprite.header, sprite.frames, job, {},
+                                      [&](const std::string& path) { batch.WhenSettled(path, listing.Of(path)); });
     ASSERT_TRUE(r.ok);
     EXPECT_TRUE(std::filesystem::exists(dir.Path("x-60.bmp"))) << "named before frame 10 was";
     // Another program puts its own file where this export's frame 40 already is.
@@ -222,7 +228,8 @@ TEST_F(FrameParallel, NewFilesNamedAheadOfAFailureGoAgainUnlessTheNameIsNoLonger
     std::filesystem::rename(dir.Path("theirs"), dir.Path("x-40.bmp"));
     batch.Settle();
   }
-  EXPECT_EQ(failure.path, dir.Path("x-10.bmp"));
+  const std::vector<std::string>& listed = listing.listed;
+  EXPECT_EQ(listing.failure.path, dir.Path("x-10.bmp"));
   std::vector<std::string> expected;
   char name[32];
   for (int k = 1; k <= 10; ++k) {
@@ -248,9 +255,7 @@ TEST_F(FrameParallel, NewFilesNamedAheadOfAFailureGoAgainUnlessTheNameIsNoLonger
 TEST_F(FrameParallel, ANameTakenWhileItsFileIsWrittenIsReplacedSyncedFirst) {
   using testing_support::FaultLayer;
   using testing_support::FileOp;
-  std::vector<tools::ArtFrame> art;
-  for (int f = 0; f < 8; ++f) art.push_back({30, 20, Bytes(600, static_cast<std::uint8_t>(1 + f)), {}});
-  const auto sprite = testing_support::LoadArt(art);
+  const auto sprite = DistinctFrames(8);
   TempDir dir;
   FaultLayer layer;
   layer.unnamedFiles = true;

@@ -11,6 +11,7 @@ import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSyn
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { spr } from '../../tools/spr_file.mjs';
 
 const exe = process.env.PELLMIRE_EXPORT;
 const site = process.env.PELLMIRE_SITE;
@@ -23,30 +24,6 @@ const p = await load(site);
 const work = mkdtempSync(join(tmpdir(), 'pellmire-web-'));
 process.on('exit', () => rmSync(work, { recursive: true, force: true }));
 
-// An SPR file: frames of [width, height, pixels top row first], zero runs packed; palette entry i
-// is (i, 255 - i, 7i, 255).
-function spr(frames, { count = frames.length } = {}) {
-  const parts = [Buffer.from('SP\x01\x02', 'latin1'), int16s(count, 0)];
-  for (const [w, h, px] of frames) {
-    const packed = [];
-    for (let i = 0; i < px.length;) {
-      if (px[i] !== 0) { packed.push(px[i++]); continue; }
-      let n = 0;
-      while (i < px.length && px[i] === 0 && n < 255) { n++; i++; }
-      packed.push(0, n);
-    }
-    parts.push(int16s(w, h, packed.length), Buffer.from(packed));
-  }
-  const palette = Buffer.alloc(1024);
-  for (let i = 0; i < 256; i++) palette.set([i, 255 - i, (i * 7) % 256, 255], i * 4);
-  parts.push(palette);
-  return Buffer.concat(parts);
-}
-function int16s(...values) {
-  const b = Buffer.alloc(values.length * 2);
-  values.forEach((v, i) => b.writeInt16LE(v, i * 2));
-  return b;
-}
 // A figure with a transparent surround that changes from frame to frame.
 function figure(w, h, k) {
   const px = new Uint8Array(w * h);
