@@ -64,7 +64,13 @@ drawn_size() { convert "$1" -trim -format '%w %h\n' info:; }
 start() {  # SCALE: starts the viewer with the sample, waits until it shows the frame
   QT_SCALE_FACTOR=$1 "$pellmire" "$sample" &
   pids+=($!)
-  window=$(xdotool search --sync --onlyvisible --pid "$!" --name "^Pellmire - Viewer Spr$" | head -n 1)
+  local viewer=$! deadline=$((SECONDS + 60))
+  # xdotool's search gives up on a window destroyed under it (the last viewer's): asked again.
+  window=
+  until [ -n "$window" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "the viewer's window never showed"
+    window=$(xdotool search --sync --onlyvisible --pid "$viewer" --name "^Pellmire - Viewer Spr$" 2>/dev/null | head -n 1) || true
+  done
   xdotool windowfocus --sync "$window"
   convert -size "$((284 * $1))x$((253 * $1))" xc:'rgb(32,89,146)' "$work/empty$1.png"
   grab_until "$window" "$work/first$1.png" "$1" differs "$work/empty$1.png"

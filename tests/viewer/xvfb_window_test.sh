@@ -109,7 +109,14 @@ start() {  # FILE: starts the viewer, waits until its window is up and focused
   "$pellmire" "$1" &
   pids+=($!)
   viewer=$!
-  window=$(xdotool search --sync --onlyvisible --pid "$viewer" --name "^Pellmire - Viewer Spr$" | head -n 1)
+  # xdotool's search walks the window tree and gives up on a window destroyed under it (the last
+  # viewer's, still being torn down by the window manager): it is asked again until it answers.
+  window=
+  local deadline=$((SECONDS + 60))
+  until [ -n "$window" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "the viewer's window never showed"
+    window=$(xdotool search --sync --onlyvisible --pid "$viewer" --name "^Pellmire - Viewer Spr$" 2>/dev/null | head -n 1) || true
+  done
   xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
 }
 gone() { ! xdotool search --onlyvisible --name "$1" >/dev/null; }
