@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -211,8 +212,11 @@ struct Area {
 
 class Compositor {
  public:
-  explicit Compositor(const DecodedGif& gif)
-      : gif_(gif), canvas_(static_cast<std::size_t>(gif.width) * static_cast<std::size_t>(gif.height), 256) {}
+  // The canvas covers `drawn`, where any image of either file lies: outside it both are background
+  // whatever the screen's size (a frame of no height may make that huge).
+  Compositor(const DecodedGif& gif, const Area& drawn)
+      : gif_(gif), drawn_(drawn),
+        canvas_(static_cast<std::size_t>(drawn.right - drawn.left) * static_cast<std::size_t>(drawn.bottom - drawn.top), 256) {}
 
   // Draws image K over what the previous image left, and adds to CHANGED where it drew or cleared.
   void Show(std::size_t k, Area& changed) {
@@ -245,7 +249,8 @@ class Compositor {
 
  private:
   std::size_t At(int x, int y) const {
-    return static_cast<std::size_t>(y) * static_cast<std::size_t>(gif_.width) + static_cast<std::size_t>(x);
+    return static_cast<std::size_t>(y - drawn_.top) * static_cast<std::size_t>(drawn_.right - drawn_.left) +
+           static_cast<std::size_t>(x - drawn_.left);
   }
   void Clear(const DecodedImage& image) {
     for (int y = 0; y < image.height; ++y) {
@@ -254,13 +259,18 @@ class Compositor {
   }
 
   const DecodedGif& gif_;
+  const Area drawn_;
   std::vector<std::uint16_t> canvas_;
   const DecodedImage* pendingClear_ = nullptr;
 };
 
 bool SamePictures(const DecodedGif& a, const DecodedGif& b) {
   if (a.images.size() != b.images.size() || a.width != b.width || a.height != b.height) return false;
-  Compositor left(a), right(b);
+  Area drawn;
+  for (const DecodedGif* gif : {&a, &b}) {
+    for (const DecodedImage& image : gif->images) drawn.Add(image);
+  }
+  Compositor left(a, drawn), right(b, drawn);
   for (std::size_t k = 0; k < a.images.size(); ++k) {
     Area changed;
     left.Show(k, changed);
