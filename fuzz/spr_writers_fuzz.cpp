@@ -210,13 +210,42 @@ struct Area {
   }
 };
 
+// Where the images of two files lie, row by row: each row's canvas spans only the columns some
+// image covers there, so the canvas stays about the size of the images however large the screen
+// (a frame of no height, or a wide one and a tall one, can make it gigapixels).
+struct CanvasLayout {
+  std::vector<int> left, right;        // a row's span; right <= left: nothing there
+  std::vector<std::size_t> start;      // where a row's span begins in the canvas
+  std::size_t cells = 0;
+
+  CanvasLayout(const DecodedGif& a, const DecodedGif& b)
+      : left(static_cast<std::size_t>(std::max(a.height, 0)), 0), right(left.size(), 0), start(left.size(), 0) {
+    for (const DecodedGif* gif : {&a, &b}) {
+      for (const DecodedImage& image : gif->images) {
+        PELLMIRE_REQUIRE(image.left + image.width <= gif->width && image.top + image.height <= gif->height);
+        if (image.width <= 0) continue;
+        for (int y = image.top; y < image.top + image.height; ++y) {
+          auto& l = left[static_cast<std::size_t>(y)];
+          auto& r = right[static_cast<std::size_t>(y)];
+          if (r <= l) l = image.left, r = image.left + image.width;
+          l = std::min(l, image.left), r = std::max(r, image.left + image.width);
+        }
+      }
+    }
+    for (std::size_t y = 0; y < left.size(); ++y) {
+      start[y] = cells;
+      cells += static_cast<std::size_t>(std::max(right[y] - left[y], 0));
+    }
+  }
+  std::size_t At(int x, int y) const {
+    return start[static_cast<std::size_t>(y)] + static_cast<std::size_t>(x - left[static_cast<std::size_t>(y)]);
+  }
+};
+
 class Compositor {
  public:
-  // The canvas covers `drawn`, where any image of either file lies: outside it both are background
-  // whatever the screen's size (a frame of no height may make that huge).
-  Compositor(const DecodedGif& gif, const Area& drawn)
-      : gif_(gif), drawn_(drawn),
-        canvas_(static_cast<std::size_t>(drawn.right - drawn.left) * static_cast<std::size_t>(drawn.bottom - drawn.top), 256) {}
+  Compositor(const DecodedGif& gif, const CanvasLayout& layout)
+      : gif_(gif), layout_(layout), canvas_(layout.cells, 256) {}
 
   // Draws image K over what the previous image left, and adds to CHANGED where it drew or cleared.
   void Show(std::size_t k, Area& changed) {
@@ -225,52 +254,48 @@ class Compositor {
       changed.Add(*pendingClear_);
     }
     const DecodedImage& image = gif_.images[k];
-    PELLMIRE_REQUIRE(image.left + image.width <= gif_.width && image.top + image.height <= gif_.height);
     PELLMIRE_REQUIRE(image.disposal == 0 || image.disposal == 1 || image.disposal == 2);
     for (int y = 0; y < image.height; ++y) {
       for (int x = 0; x < image.width; ++x) {
         const std::uint8_t p = image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)];
         PELLMIRE_REQUIRE(p < gif_.colorCount);
-        if (p != image.transparent) canvas_[At(image.left + x, image.top + y)] = p;
+        if (p != image.transparent) canvas_[layout_.At(image.left + x, image.top + y)] = p;
       }
     }
     changed.Add(image);
     pendingClear_ = image.disposal == 2 ? &image : nullptr;
   }
 
+  // Whether the two pictures agree within AREA (outside every row's span both are background).
   bool SameIn(const Compositor& other, const Area& area) const {
     for (int y = area.top; y < area.bottom; ++y) {
-      const auto* a = &canvas_[At(area.left, y)];
-      const auto* b = &other.canvas_[At(area.left, y)];
-      if (!std::equal(a, a + (area.right - area.left), b)) return false;
+      const int from = std::max(area.left, layout_.left[static_cast<std::size_t>(y)]);
+      const int to = std::min(area.right, layout_.right[static_cast<std::size_t>(y)]);
+      if (to <= from) continue;
+      const auto* a = &canvas_[layout_.At(from, y)];
+      const auto* b = &other.canvas_[layout_.At(from, y)];
+      if (!std::equal(a, a + (to - from), b)) return false;
     }
     return true;
   }
 
  private:
-  std::size_t At(int x, int y) const {
-    return static_cast<std::size_t>(y - drawn_.top) * static_cast<std::size_t>(drawn_.right - drawn_.left) +
-           static_cast<std::size_t>(x - drawn_.left);
-  }
   void Clear(const DecodedImage& image) {
     for (int y = 0; y < image.height; ++y) {
-      for (int x = 0; x < image.width; ++x) canvas_[At(image.left + x, image.top + y)] = 256;
+      for (int x = 0; x < image.width; ++x) canvas_[layout_.At(image.left + x, image.top + y)] = 256;
     }
   }
 
   const DecodedGif& gif_;
-  const Area drawn_;
+  const CanvasLayout& layout_;
   std::vector<std::uint16_t> canvas_;
   const DecodedImage* pendingClear_ = nullptr;
 };
 
 bool SamePictures(const DecodedGif& a, const DecodedGif& b) {
   if (a.images.size() != b.images.size() || a.width != b.width || a.height != b.height) return false;
-  Area drawn;
-  for (const DecodedGif* gif : {&a, &b}) {
-    for (const DecodedImage& image : gif->images) drawn.Add(image);
-  }
-  Compositor left(a, drawn), right(b, drawn);
+  const CanvasLayout layout(a, b);
+  Compositor left(a, layout), right(b, layout);
   for (std::size_t k = 0; k < a.images.size(); ++k) {
     Area changed;
     left.Show(k, changed);
