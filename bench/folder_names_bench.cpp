@@ -10,6 +10,8 @@
 //   number in order by one thread, at most WINDOW of them open and waiting at a time;
 // - unnamed, each by its worker: the same linked at once by the worker that wrote it, in no order
 //   (what files that need no order can do);
+// - the same with every name looked up first (all missing in the fresh folder), on one thread as
+//   the numbered forms' check for their input does, or split over the workers;
 // - then the naming alone: every file made first, then named in order on one thread.
 // The naming thread's share is the floor of any run that names its files in order.
 #include <fcntl.h>
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +37,8 @@ constexpr std::size_t kFileBytes = 20000;  // about one 180 x 180 frame's GIF
 constexpr int kRounds = 5;
 
 enum class Way { Named, UnnamedInOrder, UnnamedAnyOrder };
+// Whether the final names are looked up before any file is made: not, on one thread, or by the workers.
+enum class LookFirst { No, OneThread, Workers };
 
 std::string TempName(int i) { return ".bench-" + std::to_string(i) + ".tmp"; }
 std::string FinalName(int i) { return "x-" + std::to_string(i + 1) + ".gif"; }
@@ -47,7 +52,7 @@ void Link(int fd, int folder, int i) {
 }
 
 // One run; returns its milliseconds, and in `naming` those of the naming alone when `apart`.
-double Run(const std::string& path, Way way, int threads, int window, bool apart, double& naming) {
+double Run(const std::string& path, Way way, int threads, int window, bool apart, LookFirst look, double& naming) {
   std::filesystem::remove_all(path);
   std::filesystem::create_directory(path);
   ::sync();
@@ -57,10 +62,23 @@ double Run(const std::string& path, Way way, int threads, int window, bool apart
   for (auto& m : made) m = -1;
   std::atomic<int> next{0}, named{0};
   const int wait = apart ? kFiles : window;
+  const auto lookUp = [folder](int i) {
+    struct stat st {};
+    ::fstatat(folder, FinalName(i).c_str(), &st, 0);
+  };
+  std::atomic<int> nextLook{0};
+  std::barrier looked(threads);
   const auto start = std::chrono::steady_clock::now();
+  if (look == LookFirst::OneThread) {
+    for (int i = 0; i < kFiles; ++i) lookUp(i);
+  }
   std::vector<std::thread> workers;
   for (int t = 0; t < threads; ++t) {
     workers.emplace_back([&] {
+      if (look == LookFirst::Workers) {
+        for (int i = nextLook++; i < kFiles; i = nextLook++) lookUp(i);
+        looked.arrive_and_wait();
+      }
       for (int i = next++; i < kFiles; i = next++) {
         for (int n = named.load(); way == Way::UnnamedInOrder && i >= n + wait; n = named.load()) named.wait(n);
         int fd = way == Way::Named ? ::openat(folder, TempName(i).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)
@@ -133,16 +151,19 @@ int main(int argc, char** argv) {
     const char* name;
     Way way;
     bool apart;
-  } rows[] = {{"named, renamed in order", Way::Named, false},
-              {"unnamed, linked in order", Way::UnnamedInOrder, false},
-              {"unnamed, each linked by its worker", Way::UnnamedAnyOrder, false},
-              {"named, all made, then renamed in order", Way::Named, true},
-              {"unnamed, all made, then linked in order", Way::UnnamedInOrder, true}};
+    LookFirst look;
+  } rows[] = {{"named, renamed in order", Way::Named, false, LookFirst::No},
+              {"unnamed, linked in order", Way::UnnamedInOrder, false, LookFirst::No},
+              {"unnamed, each linked by its worker", Way::UnnamedAnyOrder, false, LookFirst::No},
+              {"  names looked up first, on one thread", Way::UnnamedAnyOrder, false, LookFirst::OneThread},
+              {"  names looked up first, by the workers", Way::UnnamedAnyOrder, false, LookFirst::Workers},
+              {"named, all made, then renamed in order", Way::Named, true, LookFirst::No},
+              {"unnamed, all made, then linked in order", Way::UnnamedInOrder, true, LookFirst::No}};
   for (const auto& row : rows) {
     std::vector<double> total, naming;
     for (int r = 0; r < kRounds; ++r) {
       double n = 0;
-      total.push_back(Run(path, row.way, threads, window, row.apart, n));
+      total.push_back(Run(path, row.way, threads, window, row.apart, row.look, n));
       naming.push_back(n);
     }
     std::printf("  %-42s %7.1f ms", row.name, Median(total));

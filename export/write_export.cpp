@@ -166,6 +166,9 @@ WriteResult WriteWebpAnimationFile(const SprHeader& header, const FrameSource& f
 // The numbered file of the job that leads to its input, or "". Looked for before anything is
 // written, so that such a job writes none of its files; every other file is refused as it is
 // opened (ReplacingFile's `keep`), before anything of the job is written too.
+// On one thread on purpose: it leaves every free name known to be free, which the workers' links
+// then find at once, and lookups of missing names in one folder split over threads contend with
+// each other in the kernel (docs/performance.md, bench/folder_names_bench).
 std::string InputAmongNumberedFiles(const ExportJob& job, const ExportFormInfo& info) {
   for (std::int32_t i = 1; i <= job.count; ++i) {
     std::string name = BatchFileName(job.path, i, info.extension, NumberDigits(job.form, job.count));
